@@ -1,0 +1,24 @@
+// Turns the adapter's state into the RGB picture a VGA monitor shows:
+// text modes 720x400 with 9-dot character cells, mode 13h 320x200.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host.h"
+
+struct Frame {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;   // width x height x 3
+};
+
+// `blink_on` is the phase of the blink signal: blinking characters and the
+// cursor show while it is true.
+void RenderFrame(const VideoState& video, bool blink_on, Frame& frame);
+
+// A 6-bit DAC value scaled to 8 bits with rounding.
+inline uint8_t Dac6To8(uint8_t v) { return static_cast<uint8_t>((v * 255 + 31) / 63); }
+
+// Writes the frame as a PNG file; false with `error` set on failure.
+bool WritePng(const Frame& frame, const char* path, std::string* error);

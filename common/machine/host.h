@@ -1,0 +1,58 @@
+// The host side of the machine: what the displays read and what they feed
+// back.  Programs never include this header.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The picture the adapter would put on the monitor.
+struct VideoState {
+  int mode = 3;                 // 3 (text) or 0x13
+  int rows = 25;                // text rows: 25 or 50
+  int char_height = 16;         // scan lines of a character cell: 16 or 8
+  const uint8_t* text = nullptr;      // rows x 160 bytes at B800h
+  const uint8_t* pixels = nullptr;    // 64000 bytes at A000h
+  const uint8_t* font = nullptr;      // block 0: 256 glyphs of 32 bytes rows
+  const uint8_t* dac = nullptr;       // 768 six-bit values
+  const uint8_t* attribute_palette = nullptr;  // 16 attribute -> DAC entries
+  int cursor_column = 0;        // 0-based
+  int cursor_row = 0;
+  uint8_t cursor_start = 6, cursor_end = 7;
+  bool cursor_hidden() const { return (cursor_start & 0x20) != 0; }
+};
+
+VideoState CurrentVideo();
+
+// Keys from the host keyboard: the BIOS ascii and scan code of one key.
+void HostPressKey(uint8_t ascii, uint8_t scan);
+void HostPressCtrlBreak();
+// The user closed the window: the run ends as a console break would.
+void HostCloseRequested();
+
+// Where the program stands, for window titles and messages.
+const std::string& ProgramName();
+
+// A display: shows the machine's video state and delivers the host's keys.
+class Display {
+ public:
+  virtual ~Display() = default;
+  // True for displays that run on the real clock (window, terminal).
+  virtual bool real_time() const = 0;
+  // Show the current picture (called about 70 times a second while the
+  // program runs, and whenever a wait begins).
+  virtual void present() = 0;
+  // Deliver host keys that have arrived, without waiting.
+  virtual void poll() = 0;
+  // Wait up to `milliseconds` for host input (delivering it), cheaply.
+  virtual void wait(int milliseconds) = 0;
+  // Put the host back as it was (terminal modes, window).
+  virtual void shutdown() = 0;
+};
+
+#include <memory>
+
+// The displays.  Each returns nullptr with `error` set when it cannot open.
+std::unique_ptr<Display> CreateWindowDisplay(std::string& error);
+std::unique_ptr<Display> CreateTerminalDisplay(std::string& error);
+// True when a graphical desktop can be reached (a window can be opened).
+bool GraphicalDisplayAvailable();
