@@ -56,3 +56,10 @@ std::unique_ptr<Display> CreateWindowDisplay(std::string& error);
 std::unique_ptr<Display> CreateTerminalDisplay(std::string& error);
 // True when a graphical desktop can be reached (a window can be opened).
 bool GraphicalDisplayAvailable();
+
+// --audio-out=FILE.wav: where the music that plays is also written ("" for
+// none).
+const std::string& AudioOutputPath();
+// True when the run's clock is the real one (window and terminal displays);
+// false on the headless display, whose clock is emulated.
+bool RealTimeClock();

@@ -1,0 +1,19 @@
+// Running programs and services inside a test process.  A test boots a
+// fresh headless machine, runs a body over it and gets the exit status;
+// the machine's state stays readable afterwards until the next boot.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Boots a headless machine with these host options (for example
+// "--keys=ab{Enter}", "--adapter=ega-color"), runs the body and returns the
+// exit status: the code of EndProgram or RuntimeError, 0 when the body
+// returns, 124 for a host stop (idle limit, --stop-at), 255 for a break.
+int RunTestProgram(const std::vector<std::string>& host_options,
+                   const std::function<void()>& body);
+
+// Makes the display-combination service report this active display code
+// (any value, the reserved ones included) for the rest of the test run.
+void SetDisplayCombinationCode(int code);
