@@ -1,0 +1,21 @@
+// The palette fader: darkens all 256 colour registers to black and brings
+// them back, whatever the video mode and whatever is on the screen.
+#pragma once
+
+#include <cstdint>
+
+// The palette the latest FadeOut read from the adapter, and the values a
+// fade last wrote: 256 entries of red, green and blue, 6 bits each.
+extern uint8_t SavedPalette[768];
+extern uint8_t WorkPalette[768];
+
+// Returns at the beginning of the next vertical retrace.
+void WaitRetrace();
+
+// Records the adapter's palette and fades it to black in 75 steps, each
+// followed by a pause of `delay` milliseconds.
+void FadeOut(uint16_t delay);
+
+// Fades from the last written values back to the palette the latest
+// FadeOut recorded, in 75 steps with the same pause per step.
+void FadeIn(uint16_t delay);
