@@ -1,0 +1,179 @@
+// The PCX picture loader.  It reads one plane of 8 bits per pixel, run-length
+// encoded, draws the lines from the screen's left edge at the picture's own
+// rows and loads the 256-colour palette that a version-5 picture carries.
+//
+// Whatever the header says, the loader touches nothing but the picture's
+// bytes, video memory and its own buffers: the line buffer holds the
+// longest line a header can give, rows below the screen are decoded but not
+// drawn, a line wider than the screen shows its first 320 bytes, and a
+// picture shorter than its header reads as zeros.
+#include "pcx_loader.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "machine.h"
+
+const uint8_t* PcxData = nullptr;
+uint16_t PcxSize = 0;
+
+namespace {
+
+constexpr uint16_t BlockSize = 4096;
+constexpr int ScreenWidth = 320;
+constexpr int ScreenHeight = 200;
+// A run of up to 63 bytes that begins at a line's last byte writes 62
+// bytes past the line's end.
+constexpr uint32_t RunOvershoot = 62;
+constexpr uint32_t LongestLine = 65535;
+constexpr uint16_t PaletteBlockSize = 769;
+constexpr uint8_t PaletteMarker = 12;
+
+uint8_t PcxHeader[128];
+uint8_t BlockBuffer[BlockSize];
+uint16_t BlockIndex = BlockSize;
+uint32_t ReadPosition = 0;
+uint8_t CurrentByte = 0;
+uint8_t LineBuffer[LongestLine + RunOvershoot];
+uint16_t Carry = 0;
+uint8_t PaletteBuffer[768];
+int LineLimit = 199;
+int Mode = 0;
+
+uint8_t HeaderByte(int offset) { return PcxHeader[offset]; }
+
+uint16_t HeaderWord(int offset) {
+  return static_cast<uint16_t>(PcxHeader[offset] | PcxHeader[offset + 1] << 8);
+}
+
+uint8_t Manufacturer() { return HeaderByte(0); }
+uint8_t Version() { return HeaderByte(1); }
+uint8_t Encoding() { return HeaderByte(2); }
+uint8_t BitsPerPixel() { return HeaderByte(3); }
+uint16_t Xmin() { return HeaderWord(4); }
+uint16_t Ymin() { return HeaderWord(6); }
+uint16_t Xmax() { return HeaderWord(8); }
+uint16_t Ymax() { return HeaderWord(10); }
+uint8_t Planes() { return HeaderByte(65); }
+uint16_t BytesPerLine() { return HeaderWord(66); }
+
+void WriteLine(std::string_view text) {
+  for (char c : text) PutChar(static_cast<uint8_t>(c));
+  PutChar(13);
+  PutChar(10);
+}
+
+[[noreturn]] void PcxError(std::string_view message) {
+  if (message.size() > 80) message = message.substr(0, 80);
+  SetVideoMode(3);
+  SetTextAttribute(StartupAttribute());
+  MoveCursor(1, 1);
+  WriteLine("ERROR");
+  WriteLine(message);
+  EndProgram(0);
+}
+
+// Copies the header; a picture shorter than a header leaves the rest zero.
+void CopyHeader() {
+  std::memset(PcxHeader, 0, sizeof PcxHeader);
+  uint16_t count = PcxSize < sizeof PcxHeader ? PcxSize : sizeof PcxHeader;
+  if (count > 0) CopyBytes(PcxData, PcxHeader, count);
+}
+
+void ReadPcxPalette() {
+  if (PcxSize < PaletteBlockSize) RuntimeError(215);
+  const uint8_t* block = PcxData + (PcxSize - PaletteBlockSize);
+  if (block[0] != PaletteMarker) EndProgram(0);
+  CopyBytes(block + 1, PaletteBuffer, sizeof PaletteBuffer);
+}
+
+void SetPcxPalette() {
+  for (uint8_t& value : PaletteBuffer) value >>= 2;
+  Registers registers;
+  registers.ax = 0x1012;
+  registers.bx = 0;
+  registers.cx = 256;
+  registers.es_pointer = PaletteBuffer;
+  VideoInterrupt(registers);
+}
+
+uint8_t NextPcxByte() {
+  if (BlockIndex == BlockSize) {
+    std::memset(BlockBuffer, 0, sizeof BlockBuffer);
+    if (ReadPosition < PcxSize) {
+      uint32_t left = PcxSize - ReadPosition;
+      uint16_t count = left < BlockSize ? static_cast<uint16_t>(left) : BlockSize;
+      CopyBytes(PcxData + ReadPosition, BlockBuffer, count);
+    }
+    ReadPosition += BlockSize;
+    BlockIndex = 0;
+  }
+  CurrentByte = BlockBuffer[BlockIndex];
+  ++BlockIndex;
+  return CurrentByte;
+}
+
+void DecodePcxLine() {
+  uint32_t total = uint32_t{Planes()} * BytesPerLine();
+  if (Carry != 0) std::memset(LineBuffer, CurrentByte, Carry);
+  uint32_t position = Carry;
+  while (position < total) {
+    uint8_t b = NextPcxByte();
+    if (b >= 0xC0) {
+      uint8_t count = b & 0x3F;
+      uint8_t value = NextPcxByte();
+      std::memset(LineBuffer + position, value, count);
+      position += count;
+    } else {
+      LineBuffer[position] = b;
+      ++position;
+    }
+  }
+  Carry = static_cast<uint16_t>(position - total);
+}
+
+void PutPcxLine(int y) {
+  if (Mode != 0x13 || y >= ScreenHeight) return;
+  int width = int{Xmax()} - int{Xmin()} + 1;
+  if (width > ScreenWidth) width = ScreenWidth;
+  if (width <= 0) return;
+  CopyBytes(LineBuffer, GraphicsMemory() + y * ScreenWidth,
+            static_cast<uint16_t>(width));
+}
+
+}  // namespace
+
+void CopyBytes(const void* source, void* destination, uint16_t count) {
+  const auto* from = static_cast<const uint8_t*>(source);
+  auto* to = static_cast<uint8_t*>(destination);
+  uint16_t words = count / 2;
+  for (uint16_t i = 0; i < words; ++i) {
+    uint16_t word;
+    std::memcpy(&word, from + 2 * i, 2);
+    std::memcpy(to + 2 * i, &word, 2);
+  }
+  if (count & 1) to[count - 1] = from[count - 1];
+}
+
+void ShowPcx() {
+  CopyHeader();
+  if (Manufacturer() != 10 || Encoding() != 1)
+    PcxError("This Is Not A Valid PCX Image File.");
+  if (Planes() != 1) PcxError("The GFX file is messed up... Please contact (DaX)");
+  LineLimit = 199;
+  if (BitsPerPixel() != 8)
+    PcxError("The GFX file is messed up... Please contact (DaX)");
+  Mode = 0x13;
+  if (Version() == 5) ReadPcxPalette();
+  Carry = 0;
+  BlockIndex = BlockSize;
+  ReadPosition = sizeof PcxHeader;
+  if (Version() == 5) SetPcxPalette();
+  int first_row = Ymin();
+  int last_row = first_row + LineLimit;
+  if (Ymax() < last_row) last_row = Ymax();
+  for (int y = first_row; y <= last_row; ++y) {
+    DecodePcxLine();
+    PutPcxLine(y);
+  }
+}
