@@ -1,0 +1,200 @@
+// The console: character output at the cursor in the current attribute,
+// the keyboard as the programs read it, and line input.
+#include <algorithm>
+#include <cstring>
+
+#include "pc.h"
+
+using namespace pc;
+
+namespace {
+
+void LineFeed() {
+  Machine& m = *machine;
+  if (++m.cursor_row >= m.rows) {
+    m.cursor_row = m.rows - 1;
+    std::memmove(m.text, m.text + 160, static_cast<size_t>(m.rows - 1) * 160);
+    for (int c = 0; c < 80; ++c) {
+      TextCell(c, m.rows - 1)[0] = ' ';
+      TextCell(c, m.rows - 1)[1] = m.attribute;
+    }
+  }
+}
+
+// Output that must not act on a pending break itself (the break message).
+void Emit(uint8_t c) {
+  Machine& m = *machine;
+  switch (c) {
+    case 7:
+      break;  // the bell: the emulated PC has no speaker to sound
+    case 8:
+      if (m.cursor_column > 0) --m.cursor_column;
+      break;
+    case 10:
+      LineFeed();
+      break;
+    case 13:
+      m.cursor_column = 0;
+      break;
+    default:
+      TextCell(m.cursor_column, m.cursor_row)[0] = c;
+      TextCell(m.cursor_column, m.cursor_row)[1] = m.attribute;
+      if (++m.cursor_column >= 80) {
+        m.cursor_column = 0;
+        LineFeed();
+      }
+      break;
+  }
+}
+
+uint16_t TakeKey() {
+  WaitForKey();
+  const uint16_t key = machine->key_buffer.front();
+  machine->key_buffer.pop_front();
+  return key;
+}
+
+void EchoAdd(std::string& line, uint8_t c) {
+  line.push_back(static_cast<char>(c));
+  PutChar(c);
+}
+
+void EraseOne(std::string& line) {
+  if (line.empty()) return;
+  line.pop_back();
+  PutChar(8);
+  PutChar(' ');
+  PutChar(8);
+}
+
+}  // namespace
+
+void PutChar(uint8_t c) {
+  ConsoleBreakCheck();
+  Emit(c);
+}
+
+void PutString(std::string_view text) {
+  for (char c : text) PutChar(static_cast<uint8_t>(c));
+}
+
+void PutLine(std::string_view text) {
+  PutString(text);
+  PutChar(13);
+  PutChar(10);
+}
+
+void MoveCursor(int column, int row) {
+  Machine& m = *machine;
+  if (column < 1 || column > 80 || row < 1 || row > m.rows) return;
+  m.cursor_column = column - 1;
+  m.cursor_row = row - 1;
+}
+
+int CursorColumn() { return machine->cursor_column + 1; }
+int CursorRow() { return machine->cursor_row + 1; }
+
+void SetForeground(int colour) {
+  Machine& m = *machine;
+  m.attribute = static_cast<uint8_t>((m.attribute & 0x70) | (colour & 0x0F) | (colour > 15 ? 0x80 : 0));
+}
+
+void SetBackground(int colour) {
+  Machine& m = *machine;
+  m.attribute = static_cast<uint8_t>((m.attribute & 0x8F) | ((colour & 7) << 4));
+}
+
+uint8_t TextAttribute() { return machine->attribute; }
+void SetTextAttribute(uint8_t attribute) { machine->attribute = attribute; }
+uint8_t StartupAttribute() { return machine->startup_attribute; }
+
+void ClearScreen() {
+  Machine& m = *machine;
+  for (int r = 0; r < m.rows; ++r) {
+    for (int c = 0; c < 80; ++c) {
+      TextCell(c, r)[0] = ' ';
+      TextCell(c, r)[1] = m.attribute;
+    }
+  }
+  m.cursor_column = m.cursor_row = 0;
+}
+
+void SetTextMode() {
+  SetVideoMode(3);
+  machine->attribute = machine->startup_attribute;
+}
+
+void CopyToScreen(const uint8_t* cells, size_t bytes) {
+  std::memcpy(machine->text, cells, std::min<size_t>(bytes, kTextMemorySize));
+}
+
+uint8_t WaitKey() {
+  Machine& m = *machine;
+  ConsoleBreakCheck();
+  if (m.has_extended_pending) {
+    m.has_extended_pending = false;
+    return m.extended_pending;
+  }
+  const uint16_t key = TakeKey();
+  ConsoleBreakCheck();
+  if (key == 0) return 3;  // Ctrl-Break's key
+  const uint8_t ascii = key & 0xFF;
+  if (ascii == 0) {
+    m.extended_pending = static_cast<uint8_t>(key >> 8);
+    m.has_extended_pending = true;
+  }
+  return ascii;
+}
+
+bool KeyWaiting() {
+  Tick();
+  OfferScriptKey();
+  return machine->has_extended_pending || !machine->key_buffer.empty();
+}
+
+uint16_t BiosReadKey() { return TakeKey(); }
+
+bool BiosKeyAvailable() {
+  Tick();
+  OfferScriptKey();
+  return !machine->key_buffer.empty();
+}
+
+std::string ReadLine(int keep) {
+  Machine& m = *machine;
+  constexpr size_t kLineMax = 126;
+  std::string line;
+  for (;;) {
+    uint8_t c = WaitKey();
+    if (c == 0) c = WaitKey();  // an extended key: its scan code counts as a character
+    switch (c) {
+      case 8:
+      case 19:
+        EraseOne(line);
+        break;
+      case 27:
+      case 1:
+        while (!line.empty()) EraseOne(line);
+        break;
+      case 4:
+        if (line.size() < m.previous_line.size() && line.size() < kLineMax) {
+          EchoAdd(line, static_cast<uint8_t>(m.previous_line[line.size()]));
+        }
+        break;
+      case 6:
+        while (line.size() < m.previous_line.size() && line.size() < kLineMax) {
+          EchoAdd(line, static_cast<uint8_t>(m.previous_line[line.size()]));
+        }
+        break;
+      case 13:
+        PutChar(13);
+        PutChar(10);
+        m.previous_line = line;
+        if (keep < 0) keep = 0;
+        return line.substr(0, static_cast<size_t>(keep));
+      default:
+        if (c >= 32 && line.size() < kLineMax) EchoAdd(line, c);
+        break;
+    }
+  }
+}

@@ -1,0 +1,168 @@
+// The key script of --keys: literal characters and named keys, each with
+// the ascii and scan code a PC keyboard gives.
+#include "key_script.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "cp437.h"
+
+namespace {
+
+// Scan codes of the letter keys a to z.
+constexpr uint8_t kLetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                     0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                     0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+
+struct KeyName {
+  const char* name;
+  uint8_t ascii, scan;
+};
+
+constexpr KeyName kNamedKeys[] = {
+    {"Enter", 13, 0x1C}, {"Esc", 27, 0x01},   {"Backspace", 8, 0x0E}, {"Tab", 9, 0x0F},
+    {"Up", 0, 0x48},     {"Down", 0, 0x50},   {"Left", 0, 0x4B},      {"Right", 0, 0x4D},
+    {"PgUp", 0, 0x49},   {"PgDn", 0, 0x51},   {"Home", 0, 0x47},      {"End", 0, 0x4F},
+    {"Ins", 0, 0x52},    {"Del", 0, 0x53},    {"F1", 0, 0x3B},        {"F2", 0, 0x3C},
+    {"F3", 0, 0x3D},     {"F4", 0, 0x3E},     {"F5", 0, 0x3F},        {"F6", 0, 0x40},
+    {"F7", 0, 0x41},     {"F8", 0, 0x42},     {"F9", 0, 0x43},        {"F10", 0, 0x44},
+    {"F11", 0, 0x85},    {"F12", 0, 0x86},
+};
+
+// The scan code of the key that types a printable ASCII character.
+uint8_t ScanOf(char c) {
+  if (std::isalpha(static_cast<unsigned char>(c))) return kLetterScan[std::tolower(static_cast<unsigned char>(c)) - 'a'];
+  static const char kRow1[] = "1234567890-=";
+  static const char kRow1Shift[] = "!@#$%^&*()_+";
+  for (int i = 0; i < 12; ++i) {
+    if (c == kRow1[i] || c == kRow1Shift[i]) return static_cast<uint8_t>(0x02 + i);
+  }
+  static const struct { char plain, shifted; uint8_t scan; } kOthers[] = {
+      {'[', '{', 0x1A}, {']', '}', 0x1B}, {';', ':', 0x27}, {'\'', '"', 0x28}, {'`', '~', 0x29},
+      {'\\', '|', 0x2B}, {',', '<', 0x33}, {'.', '>', 0x34}, {'/', '?', 0x35}, {' ', ' ', 0x39}};
+  for (const auto& k : kOthers) {
+    if (c == k.plain || c == k.shifted) return k.scan;
+  }
+  return 0;
+}
+
+bool EqualsNoCase(std::string_view a, const char* b) {
+  const size_t n = std::strlen(b);
+  if (a.size() != n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+// Decodes one UTF-8 character at `pos`; -1 when the bytes are not UTF-8.
+int32_t DecodeUtf8(std::string_view s, size_t& pos) {
+  const auto b0 = static_cast<unsigned char>(s[pos]);
+  int length = b0 < 0x80 ? 1 : (b0 >> 5) == 6 ? 2 : (b0 >> 4) == 14 ? 3 : (b0 >> 3) == 30 ? 4 : 0;
+  if (length == 0 || pos + length > s.size()) return -1;
+  int32_t c = length == 1 ? b0 : b0 & (0x7F >> length);
+  for (int i = 1; i < length; ++i) {
+    const auto b = static_cast<unsigned char>(s[pos + i]);
+    if ((b >> 6) != 2) return -1;
+    c = (c << 6) | (b & 0x3F);
+  }
+  pos += length;
+  return c;
+}
+
+bool NamedKey(std::string_view name, ScriptKey& key) {
+  for (const auto& k : kNamedKeys) {
+    if (EqualsNoCase(name, k.name)) {
+      key.ascii = k.ascii;
+      key.scan = k.scan;
+      return true;
+    }
+  }
+  if (EqualsNoCase(name, "Ctrl-Break")) {
+    key.ctrl_break = true;
+    return true;
+  }
+  if (name.size() == 6 && std::isalpha(static_cast<unsigned char>(name[5]))) {
+    const int letter = std::tolower(static_cast<unsigned char>(name[5])) - 'a';
+    if (EqualsNoCase(name.substr(0, 5), "Ctrl-")) {
+      key.ascii = static_cast<uint8_t>(letter + 1);
+      key.scan = kLetterScan[letter];
+      return true;
+    }
+  }
+  if (name.size() == 5 && EqualsNoCase(name.substr(0, 4), "Alt-") && std::isalpha(static_cast<unsigned char>(name[4]))) {
+    key.ascii = 0;
+    key.scan = kLetterScan[std::tolower(static_cast<unsigned char>(name[4])) - 'a'];
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ParseKeyScript(std::string_view script, std::vector<ScriptKey>& keys, std::string& error) {
+  keys.clear();
+  int64_t pending_delay = -1;
+  size_t pos = 0;
+  while (pos < script.size()) {
+    ScriptKey key;
+    const char c = script[pos];
+    if (c == '{' && pos + 1 < script.size() && script[pos + 1] == '{') {
+      key.ascii = '{';
+      key.scan = ScanOf('{');
+      pos += 2;
+    } else if (c == '{') {
+      const size_t close = script.find('}', pos);
+      if (close == std::string_view::npos) {
+        error = "key script: '{' at position " + std::to_string(pos + 1) + " is not closed";
+        return false;
+      }
+      const std::string_view name = script.substr(pos + 1, close - pos - 1);
+      pos = close + 1;
+      if (name.size() > 5 && EqualsNoCase(name.substr(0, 5), "wait:")) {
+        const std::string digits(name.substr(5));
+        char* end = nullptr;
+        const long long ms = std::strtoll(digits.c_str(), &end, 10);
+        if (digits.empty() || *end != '\0' || ms < 0 || !std::isdigit(static_cast<unsigned char>(digits[0]))) {
+          error = "key script: bad wait {" + std::string(name) + "}";
+          return false;
+        }
+        pending_delay = (pending_delay < 0 ? 0 : pending_delay) + ms;
+        continue;
+      }
+      if (!NamedKey(name, key)) {
+        error = "key script: unknown key {" + std::string(name) + "}";
+        return false;
+      }
+    } else if (c == '\n' || c == '\r') {
+      ++pos;  // line breaks in a key file only lay the script out
+      continue;
+    } else {
+      const int32_t u = DecodeUtf8(script, pos);
+      if (u < 0) {
+        error = "key script: bytes that are not UTF-8 at position " + std::to_string(pos + 1);
+        return false;
+      }
+      if (u == '\t') {
+        key.ascii = 9;
+        key.scan = 0x0F;
+      } else if (u >= 0x20 && u < 0x7F) {
+        key.ascii = static_cast<uint8_t>(u);
+        key.scan = ScanOf(static_cast<char>(u));
+      } else {
+        const int code = u < 0x20 ? -1 : UnicodeToCp437(static_cast<char32_t>(u));
+        if (code <= 0) {
+          error = "key script: the character U+" + std::to_string(u) + " has no key";
+          return false;
+        }
+        key.ascii = static_cast<uint8_t>(code);
+        key.scan = 0;  // typed with Alt and the numeric keypad
+      }
+    }
+    key.delay_ms = pending_delay;
+    pending_delay = -1;
+    keys.push_back(key);
+  }
+  return true;
+}

@@ -1,0 +1,132 @@
+// The host options, read before the program sees its command line.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "pc.h"
+
+namespace pc {
+namespace {
+
+const char kHelp[] =
+    "Host options (the same for every Zovar program):\n"
+    "  --display=window|terminal|headless  where the screen shows (default: a window\n"
+    "                                      on a desktop, else the terminal, else none)\n"
+    "  --keys=SCRIPT          keys to type: literal characters, {Enter} {Esc} {Backspace}\n"
+    "                         {Tab} {Up} {Down} {Left} {Right} {PgUp} {PgDn} {Home} {End}\n"
+    "                         {Ins} {Del} {F1}..{F12} {Ctrl-A}..{Ctrl-Z} {Alt-A}..{Alt-Z}\n"
+    "                         {Ctrl-Break}, {wait:MS} to wait, {{ for a brace\n"
+    "  --keys-file=FILE       the key script from a file\n"
+    "  --idle-limit=MS        headless: stop MS ms after the last scripted key (exit 124;\n"
+    "                         default 60000)\n"
+    "  --stop-at=MS           stop the run at that moment of its clock (exit 124)\n"
+    "  --snapshot=FILE.png    write a picture of the screen when the run ends\n"
+    "  --dump=FILE.json       write the machine's state when the run ends\n"
+    "  --audio-out=FILE.wav   also write the music that plays to a WAV file\n"
+    "  --adapter=KIND         the display adapter the BIOS reports: vga-color (default),\n"
+    "                         vga-mono, ega-color, ega-mono, mcga-color, mcga-mono, cga,\n"
+    "                         mda, none\n"
+    "  --help                 this text\n";
+
+bool ParseMs(const std::string& text, int64_t& value) {
+  if (text.empty() || text.size() > 12) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  value = std::strtoll(text.c_str(), nullptr, 10);
+  return true;
+}
+
+bool ParseAdapter(const std::string& text, AdapterSetting& adapter) {
+  static const struct { const char* name; AdapterSetting value; } kKinds[] = {
+      {"vga-color", AdapterSetting::kVgaColor}, {"vga-mono", AdapterSetting::kVgaMono},
+      {"ega-color", AdapterSetting::kEgaColor}, {"ega-mono", AdapterSetting::kEgaMono},
+      {"mcga-color", AdapterSetting::kMcgaColor}, {"mcga-mono", AdapterSetting::kMcgaMono},
+      {"cga", AdapterSetting::kCga}, {"mda", AdapterSetting::kMda}, {"none", AdapterSetting::kNone}};
+  for (const auto& k : kKinds) {
+    if (text == k.name) {
+      adapter = k.value;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ParseOptions(int argc, char** argv, Options& options, std::vector<std::string>& rest,
+                  std::string& error) {
+  bool options_done = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (options_done || arg.rfind("--", 0) != 0) {
+      rest.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_done = true;
+      continue;
+    }
+    if (arg == "--help") {
+      std::fputs(kHelp, stdout);
+      error.clear();
+      return false;
+    }
+    const size_t eq = arg.find('=');
+    const std::string name = arg.substr(0, eq);
+    const std::string value = eq == std::string::npos ? "" : arg.substr(eq + 1);
+    const bool has_value = eq != std::string::npos;
+    if (name == "--display" && has_value) {
+      if (value != "window" && value != "terminal" && value != "headless") {
+        error = "bad host option " + arg + ": the display is window, terminal or headless";
+        return false;
+      }
+      options.display = value;
+    } else if (name == "--keys" && has_value) {
+      if (!ParseKeyScript(value, options.keys, error)) {
+        error = "bad host option --keys: " + error;
+        return false;
+      }
+    } else if (name == "--keys-file" && has_value) {
+      std::ifstream in(value, std::ios::binary);
+      if (!in) {
+        error = "bad host option " + arg + ": cannot read the file";
+        return false;
+      }
+      std::stringstream text;
+      text << in.rdbuf();
+      if (!ParseKeyScript(text.str(), options.keys, error)) {
+        error = "bad host option --keys-file: " + error;
+        return false;
+      }
+    } else if (name == "--idle-limit" && has_value) {
+      if (!ParseMs(value, options.idle_limit_ms)) {
+        error = "bad host option " + arg + ": give milliseconds";
+        return false;
+      }
+    } else if (name == "--stop-at" && has_value) {
+      if (!ParseMs(value, options.stop_at_ms)) {
+        error = "bad host option " + arg + ": give milliseconds";
+        return false;
+      }
+    } else if (name == "--snapshot" && has_value && !value.empty()) {
+      options.snapshot = value;
+    } else if (name == "--dump" && has_value && !value.empty()) {
+      options.dump = value;
+    } else if (name == "--audio-out" && has_value && !value.empty()) {
+      options.audio_out = value;
+    } else if (name == "--adapter" && has_value) {
+      if (!ParseAdapter(value, options.adapter)) {
+        error = "bad host option " + arg + ": unknown adapter";
+        return false;
+      }
+    } else {
+      error = "bad host option " + arg + " (see --help)";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace pc

@@ -1,0 +1,63 @@
+// What a run leaves for scripts and tests: the machine's state as JSON
+// (--dump) and a picture of the screen (--snapshot).
+#include <cstdio>
+#include <string>
+
+#include "pc.h"
+#include "vga_render.h"
+
+namespace pc {
+namespace {
+
+void Hex(std::string& out, const uint8_t* bytes, size_t count) {
+  static const char kDigits[] = "0123456789abcdef";
+  out.reserve(out.size() + count * 2);
+  for (size_t i = 0; i < count; ++i) {
+    out.push_back(kDigits[bytes[i] >> 4]);
+    out.push_back(kDigits[bytes[i] & 15]);
+  }
+}
+
+}  // namespace
+
+void WriteDump(const std::string& path, int code) {
+  Machine& m = *machine;
+  std::string json = "{\"exit\":" + std::to_string(code);
+  json += ",\"time_ms\":" + std::to_string(Now() / 1000000);
+  json += ",\"mode\":" + std::to_string(m.mode == 0x13 ? 19 : 3);
+  if (m.mode == 0x13) {
+    json += ",\"pixels\":\"";
+    Hex(json, m.graphics, 64000);
+    json += "\"";
+  } else {
+    json += ",\"rows\":" + std::to_string(m.rows);
+    json += ",\"text\":\"";
+    Hex(json, m.text, static_cast<size_t>(m.rows) * 160);
+    json += "\",\"font\":\"";
+    for (int g = 0; g < 256; ++g) Hex(json, m.font + g * 32, static_cast<size_t>(m.char_height));
+    json += "\"";
+  }
+  json += ",\"dac\":\"";
+  Hex(json, m.dac, 768);
+  json += "\",\"cursor\":{\"column\":" + std::to_string(m.cursor_column + 1) +
+          ",\"row\":" + std::to_string(m.cursor_row + 1) + ",\"start\":" + std::to_string(m.cursor_start) +
+          ",\"end\":" + std::to_string(m.cursor_end) +
+          ",\"hidden\":" + ((m.cursor_start & 0x20) ? "true" : "false") + "}";
+  json += ",\"keys_left\":" + std::to_string(m.options.keys.size() - m.next_key) + "}\n";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f || std::fwrite(json.data(), 1, json.size(), f) != json.size() || std::fclose(f) != 0) {
+    std::fprintf(stderr, "%s: cannot write the dump %s\n", m.program_name.c_str(), path.c_str());
+  }
+}
+
+void WriteSnapshot(const std::string& path) {
+  Frame frame;
+  RenderFrame(CurrentVideo(), true, frame);
+  std::string error;
+  if (!WritePng(frame, path.c_str(), &error)) {
+    std::fprintf(stderr, "%s: cannot write the snapshot %s: %s\n", machine->program_name.c_str(), path.c_str(),
+                 error.c_str());
+  }
+}
+
+}  // namespace pc

@@ -1,0 +1,107 @@
+// The keyboard as programs read it, the key script, the clock and the
+// console's Ctrl-Break.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "key_script.h"
+#include "machine.h"
+#include "testing.h"
+
+namespace {
+
+TEST(KeyScript, NamesGiveThePcKeyboardsCodes) {
+  struct Case {
+    const char* script;
+    uint8_t ascii, scan;
+  } cases[] = {
+      {"a", 'a', 0x1E},       {"Z", 'Z', 0x2C},     {"{{", '{', 0x1A},   {"}", '}', 0x1B},
+      {"{Enter}", 13, 0x1C},  {"{Esc}", 27, 0x01},  {"{Up}", 0, 0x48},   {"{F1}", 0, 0x3B},
+      {"{F12}", 0, 0x86},     {"{Ctrl-C}", 3, 0x2E}, {"{Alt-B}", 0, 0x30}, {"{PgDn}", 0, 0x51},
+      {"é", 0x82, 0},         {"{backspace}", 8, 0x0E},
+  };
+  for (const Case& c : cases) {
+    std::vector<ScriptKey> keys;
+    std::string error;
+    ASSERT_TRUE(ParseKeyScript(c.script, keys, error)) << c.script << ": " << error;
+    ASSERT_EQ(keys.size(), 1u) << c.script;
+    EXPECT_EQ(keys[0].ascii, c.ascii) << c.script;
+    EXPECT_EQ(keys[0].scan, c.scan) << c.script;
+  }
+  std::vector<ScriptKey> keys;
+  std::string error;
+  ASSERT_TRUE(ParseKeyScript("a{wait:250}{wait:50}b{Ctrl-Break}", keys, error));
+  ASSERT_EQ(keys.size(), 3u);
+  EXPECT_EQ(keys[0].delay_ms, -1);
+  EXPECT_EQ(keys[1].delay_ms, 300);
+  EXPECT_TRUE(keys[2].ctrl_break);
+  for (const char* bad : {"{Enter", "{Bogus}", "{wait:}", "{wait:-4}", "{wait:12x}", "{Ctrl-1}", "\xff"}) {
+    EXPECT_FALSE(ParseKeyScript(bad, keys, error)) << bad;
+    EXPECT_FALSE(error.empty()) << bad;
+  }
+}
+
+TEST(Keyboard, ExtendedKeysArriveAsZeroThenScanCode) {
+  RunTestProgram({"--keys=x{Up}{F1}"}, [] {
+    EXPECT_EQ(WaitKey(), 'x');
+    EXPECT_EQ(WaitKey(), 0);
+    EXPECT_TRUE(KeyWaiting()) << "the scan code is still to come";
+    EXPECT_EQ(WaitKey(), 72);
+    EXPECT_EQ(BiosReadKey(), 0x3B00);
+  });
+}
+
+TEST(Keyboard, ScriptKeysWaitForAnEmptyBufferAndTimedKeysForTheClock) {
+  RunTestProgram({"--keys=ab{wait:1000}c"}, [] {
+    EXPECT_TRUE(KeyWaiting());
+    EXPECT_EQ(ClockMilliseconds(), 0u);
+    EXPECT_EQ(WaitKey(), 'a');
+    Pause(500);
+    EXPECT_EQ(WaitKey(), 'b');
+    EXPECT_FALSE(KeyWaiting()) << "c comes 1000 ms after b was pressed";
+    EXPECT_EQ(WaitKey(), 'c');
+    EXPECT_EQ(ClockMilliseconds(), 1500u) << "the emulated clock jumped to the key";
+  });
+}
+
+TEST(Keyboard, IdleLimitAndStopAt) {
+  EXPECT_EQ(RunTestProgram({"--keys=a", "--idle-limit=2000"}, [] {
+              WaitKey();
+              WaitKey();
+            }),
+            124);
+  EXPECT_EQ(ClockMilliseconds(), 2000u);
+  EXPECT_EQ(RunTestProgram({"--stop-at=700"}, [] {
+              for (;;) Pause(100);
+            }),
+            124);
+  EXPECT_EQ(ClockMilliseconds(), 700u);
+}
+
+TEST(Keyboard, ConsoleBreakEndsAtTheNextOutputOrKeyRead) {
+  const int code = RunTestProgram({"--keys={wait:100}{Ctrl-Break}x"}, [] {
+    Pause(500);
+    EXPECT_TRUE(KeyWaiting()) << "the break alone ends nothing";
+    MoveCursor(1, 5);
+    WaitKey();
+    ADD_FAILURE() << "the break was not acted on";
+  });
+  EXPECT_EQ(code, 255);
+  const uint8_t* row5 = TextMemory() + 4 * 160;
+  EXPECT_EQ(std::string({static_cast<char>(row5[0]), static_cast<char>(row5[2])}), "^C");
+}
+
+void SwallowBreak() { BiosDataArea()[0x71] &= 0x0E; }
+
+TEST(Keyboard, ABreakHandlerOfTheProgramMakesCtrlBreakAKey) {
+  const int code = RunTestProgram({"--keys={Ctrl-Break}z"}, [] {
+    SetInterruptVector(0x1B, SwallowBreak);
+    EXPECT_EQ(WaitKey(), 3);
+    EXPECT_EQ(BiosDataArea()[0x71] & 0x80, 0);
+    EXPECT_EQ(WaitKey(), 'z');
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_NE(GetInterruptVector(0x1B), SwallowBreak) << "the vector saved at start is back";
+}
+
+}  // namespace
