@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the Zovar package needs to build, run and
+# test, when they are missing, and configures and builds it in build/.
+# Usage: tools/setup.sh [--for-tests]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(cmake ninja-build g++ pkg-config zlib1g-dev libsdl2-dev libxmp-dev libpng-dev console-data)
+if [ "${1:-}" = "--for-tests" ]; then
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-pil xvfb xauth xdotool tmux imagemagick)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing Debian packages: ${missing[*]}"
+  sudo_cmd=()
+  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+  "${sudo_cmd[@]}" apt-get update -q
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q "${missing[@]}"
+fi
+
+build_dir=${ZOVAR_BUILD_DIR:-build}
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${ZOVAR_CMAKE_ARGS:-}
+cmake --build "$build_dir" -j"$(nproc)"
