@@ -225,6 +225,7 @@ void Finish(int code) {
   if (!m.options.snapshot.empty()) WriteSnapshot(m.options.snapshot);
   if (!m.options.dump.empty()) WriteDump(m.options.dump, code);
   if (m.display) m.display->shutdown();
+  if (!m.exit_message.empty()) std::fprintf(stderr, "%s: %s\n", m.program_name.c_str(), m.exit_message.c_str());
   throw ProgramExit{code};
 }
 
@@ -312,9 +313,9 @@ void RuntimeError(int code) {
   PutString(text);
   PutString("\r\n");
   machine->break_pending = false;
-  // The message also reaches the host's error output, where it stays
-  // readable after the display has closed.
-  std::fprintf(stderr, "%s: %s\n", machine->program_name.c_str(), text);
+  // The message also reaches the host's error output once the display has
+  // closed, where it stays readable.
+  machine->exit_message = text;
   Finish(code);
 }
 

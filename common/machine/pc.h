@@ -85,6 +85,7 @@ struct Machine {
   int64_t last_press_ns = 0;
 
   std::vector<void (*)()> at_end;
+  std::string exit_message;        // shown on the host's error output at the end
   bool ending = false;
 };
 
