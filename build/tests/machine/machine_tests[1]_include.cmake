@@ -1,5 +1,0 @@
-if(EXISTS "/work/main/build/tests/machine/machine_tests[1]_tests.cmake")
-  include("/work/main/build/tests/machine/machine_tests[1]_tests.cmake")
-else()
-  add_test(machine_tests_NOT_BUILT machine_tests_NOT_BUILT)
-endif()
