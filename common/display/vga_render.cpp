@@ -1,13 +1,171 @@
-// The VGA renderer.
+// The VGA renderer: the picture the adapter sends to the monitor, as RGB.
+//
+// Text modes are 720 x 400: 80 cells of 9 dots across, 25 rows of 16 scan
+// lines or 50 rows of 8.  The ninth dot of a cell repeats the eighth for the
+// line-drawing characters 0xC0-0xDF, so their strokes join, and is
+// background for every other character.  Colours go from the attribute
+// through the attribute controller's palette to the DAC.
 #include "vga_render.h"
 
-void RenderFrame(const VideoState& video, bool, Frame& frame) {
-  frame.width = video.mode == 0x13 ? 320 : 720;
-  frame.height = video.mode == 0x13 ? 200 : 400;
-  frame.rgb.assign(static_cast<size_t>(frame.width) * frame.height * 3, 0);
+#include <png.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kTextWidth = 720;
+constexpr int kTextHeight = 400;
+constexpr int kColumns = 80;
+
+struct Rgb {
+  uint8_t r, g, b;
+};
+
+// For each glyph row byte and ninth-dot flag, which of the cell's nine dots
+// are foreground (bit 8 the leftmost dot).
+struct DotTable {
+  std::array<uint16_t, 512> dots{};
+  DotTable() {
+    for (int byte = 0; byte < 256; ++byte) {
+      const uint16_t eight = static_cast<uint16_t>(byte << 1);
+      dots[byte] = eight;                                       // ninth dot blank
+      dots[256 + byte] = static_cast<uint16_t>(eight | (byte & 1));  // ninth repeats eighth
+    }
+  }
+};
+
+const DotTable kDots;
+
+Rgb DacColour(const uint8_t* dac, int entry) {
+  const uint8_t* c = dac + entry * 3;
+  return Rgb{Dac6To8(c[0] & 0x3F), Dac6To8(c[1] & 0x3F), Dac6To8(c[2] & 0x3F)};
 }
 
-bool WritePng(const Frame&, const char*, std::string* error) {
-  if (error) *error = "PNG output is not built yet";
-  return false;
+void SizeFrame(Frame& frame, int width, int height) {
+  frame.width = width;
+  frame.height = height;
+  frame.rgb.resize(static_cast<size_t>(width) * height * 3);
+}
+
+// The scan lines of a cell the cursor covers, or false when it shows none.
+// A shape given in the 8-line range (end line below 8) on a taller cell is
+// stretched to the cell, as the VGA BIOS does for programs written for
+// 8-line cells: a two-line shape stays two lines thick.
+bool CursorLines(const VideoState& video, int cell_height, int& first, int& last) {
+  if (video.cursor_hidden()) return false;
+  int start = video.cursor_start & 0x1F;
+  int end = video.cursor_end & 0x1F;
+  if (cell_height > 8 && end < 8 && start < 8) {
+    const int stretched_end = (end + 1) * cell_height / 8 - 1;
+    start = end == start + 1 ? stretched_end - 1 : (start + 1) * cell_height / 8 - 1;
+    end = stretched_end;
+  }
+  if (start > end || start >= cell_height) return false;
+  first = start;
+  last = end < cell_height ? end : cell_height - 1;
+  return true;
+}
+
+void RenderText(const VideoState& video, bool blink_on, Frame& frame) {
+  SizeFrame(frame, kTextWidth, kTextHeight);
+  Rgb colours[16];
+  for (int i = 0; i < 16; ++i) colours[i] = DacColour(video.dac, video.attribute_palette[i] & 0x3F);
+
+  const int cell_height = video.char_height == 8 ? 8 : 16;
+  int rows = video.rows;
+  if (rows * cell_height > kTextHeight) rows = kTextHeight / cell_height;
+  int cursor_first = 0, cursor_last = -1;
+  const bool cursor_shown = blink_on && video.cursor_row < rows && video.cursor_column < kColumns &&
+                            CursorLines(video, cell_height, cursor_first, cursor_last);
+
+  uint8_t* out = frame.rgb.data();
+  for (int row = 0; row < rows; ++row) {
+    const uint8_t* cells = video.text + row * kColumns * 2;
+    for (int line = 0; line < cell_height; ++line) {
+      for (int column = 0; column < kColumns; ++column) {
+        const uint8_t code = cells[column * 2];
+        const uint8_t attribute = cells[column * 2 + 1];
+        unsigned dots = kDots.dots[(code >= 0xC0 && code <= 0xDF ? 256 : 0) + video.font[code * 32 + line]];
+        if ((attribute & 0x80) && !blink_on) dots = 0;
+        if (cursor_shown && row == video.cursor_row && column == video.cursor_column && line >= cursor_first &&
+            line <= cursor_last) {
+          dots = 0x1FF;
+        }
+        const Rgb fg = colours[attribute & 0x0F];
+        const Rgb bg = colours[(attribute >> 4) & 0x07];
+        for (int dot = 8; dot >= 0; --dot) {
+          const Rgb c = (dots >> dot) & 1 ? fg : bg;
+          out[0] = c.r;
+          out[1] = c.g;
+          out[2] = c.b;
+          out += 3;
+        }
+      }
+    }
+  }
+  // Rows the character height leaves below the text are black.
+  std::memset(out, 0, static_cast<size_t>(frame.rgb.data() + frame.rgb.size() - out));
+}
+
+void RenderGraphics(const VideoState& video, Frame& frame) {
+  SizeFrame(frame, 320, 200);
+  Rgb colours[256];
+  for (int i = 0; i < 256; ++i) colours[i] = DacColour(video.dac, i);
+  uint8_t* out = frame.rgb.data();
+  for (int i = 0; i < 64000; ++i) {
+    const Rgb c = colours[video.pixels[i]];
+    out[0] = c.r;
+    out[1] = c.g;
+    out[2] = c.b;
+    out += 3;
+  }
+}
+
+}  // namespace
+
+void RenderFrame(const VideoState& video, bool blink_on, Frame& frame) {
+  if (video.mode == 0x13) {
+    RenderGraphics(video, frame);
+  } else {
+    RenderText(video, blink_on, frame);
+  }
+}
+
+bool WritePng(const Frame& frame, const char* path, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  if (frame.width <= 0 || frame.height <= 0 ||
+      frame.rgb.size() != static_cast<size_t>(frame.width) * frame.height * 3) {
+    return fail("the frame is empty");
+  }
+  FILE* file = std::fopen(path, "wb");
+  if (!file) return fail(std::strerror(errno));
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    std::fclose(file);
+    return fail("out of memory");
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return fail("the PNG could not be written");
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, frame.width, frame.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < frame.height; ++y) {
+    png_write_row(png, frame.rgb.data() + static_cast<size_t>(y) * frame.width * 3);
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  if (std::fclose(file) != 0) return fail(std::strerror(errno));
+  return true;
 }
