@@ -24,15 +24,28 @@ struct Rgb {
   uint8_t r, g, b;
 };
 
-// For each glyph row byte and ninth-dot flag, which of the cell's nine dots
-// are foreground (bit 8 the leftmost dot).
+// A colour as the first three bytes of a word in memory order, so one
+// four-byte store writes a dot (the fourth byte is overwritten by the next).
+uint32_t Packed(Rgb c) {
+  uint32_t word = 0;
+  const uint8_t bytes[4] = {c.r, c.g, c.b, 0};
+  std::memcpy(&word, bytes, 4);
+  return word;
+}
+
+// The last dot of a line or frame, which has no room for a fourth byte.
+void Store3(uint8_t* out, uint32_t word) { std::memcpy(out, &word, 3); }
+
+// For each glyph row byte and ninth-dot flag (bit 8 of the index), a mask
+// per dot of the cell, left to right: all ones where the dot is foreground.
+// A dot's colour is then bg ^ ((fg ^ bg) & mask), without a branch.
 struct DotTable {
-  std::array<uint16_t, 512> dots{};
+  std::array<std::array<uint32_t, 9>, 512> masks{};
   DotTable() {
-    for (int byte = 0; byte < 256; ++byte) {
-      const uint16_t eight = static_cast<uint16_t>(byte << 1);
-      dots[byte] = eight;                                       // ninth dot blank
-      dots[256 + byte] = static_cast<uint16_t>(eight | (byte & 1));  // ninth repeats eighth
+    for (int index = 0; index < 512; ++index) {
+      const int byte = index & 0xFF;
+      for (int dot = 0; dot < 8; ++dot) masks[index][dot] = (byte >> (7 - dot)) & 1 ? 0xFFFFFFFFu : 0;
+      masks[index][8] = (index & 0x100) && (byte & 1) ? 0xFFFFFFFFu : 0;
     }
   }
 };
@@ -71,8 +84,8 @@ bool CursorLines(const VideoState& video, int cell_height, int& first, int& last
 
 void RenderText(const VideoState& video, bool blink_on, Frame& frame) {
   SizeFrame(frame, kTextWidth, kTextHeight);
-  Rgb colours[16];
-  for (int i = 0; i < 16; ++i) colours[i] = DacColour(video.dac, video.attribute_palette[i] & 0x3F);
+  uint32_t colours[16];
+  for (int i = 0; i < 16; ++i) colours[i] = Packed(DacColour(video.dac, video.attribute_palette[i] & 0x3F));
 
   const int cell_height = video.char_height == 8 ? 8 : 16;
   int rows = video.rows;
@@ -88,21 +101,20 @@ void RenderText(const VideoState& video, bool blink_on, Frame& frame) {
       for (int column = 0; column < kColumns; ++column) {
         const uint8_t code = cells[column * 2];
         const uint8_t attribute = cells[column * 2 + 1];
-        unsigned dots = kDots.dots[(code >= 0xC0 && code <= 0xDF ? 256 : 0) + video.font[code * 32 + line]];
-        if ((attribute & 0x80) && !blink_on) dots = 0;
+        const uint8_t glyph_row = (attribute & 0x80) && !blink_on ? 0 : video.font[code * 32 + line];
+        const uint32_t* masks = kDots.masks[(code >= 0xC0 && code <= 0xDF ? 256 : 0) | glyph_row].data();
         if (cursor_shown && row == video.cursor_row && column == video.cursor_column && line >= cursor_first &&
             line <= cursor_last) {
-          dots = 0x1FF;
+          masks = kDots.masks[256 | 0xFF].data();
         }
-        const Rgb fg = colours[attribute & 0x0F];
-        const Rgb bg = colours[(attribute >> 4) & 0x07];
-        for (int dot = 8; dot >= 0; --dot) {
-          const Rgb c = (dots >> dot) & 1 ? fg : bg;
-          out[0] = c.r;
-          out[1] = c.g;
-          out[2] = c.b;
-          out += 3;
+        const uint32_t bg = colours[(attribute >> 4) & 0x07];
+        const uint32_t diff = colours[attribute & 0x0F] ^ bg;
+        for (int dot = 0; dot < 8; ++dot) {
+          const uint32_t c = bg ^ (diff & masks[dot]);
+          std::memcpy(out + dot * 3, &c, 4);
         }
+        Store3(out + 24, bg ^ (diff & masks[8]));
+        out += 27;
       }
     }
   }
@@ -112,16 +124,14 @@ void RenderText(const VideoState& video, bool blink_on, Frame& frame) {
 
 void RenderGraphics(const VideoState& video, Frame& frame) {
   SizeFrame(frame, 320, 200);
-  Rgb colours[256];
-  for (int i = 0; i < 256; ++i) colours[i] = DacColour(video.dac, i);
+  uint32_t colours[256];
+  for (int i = 0; i < 256; ++i) colours[i] = Packed(DacColour(video.dac, i));
   uint8_t* out = frame.rgb.data();
-  for (int i = 0; i < 64000; ++i) {
-    const Rgb c = colours[video.pixels[i]];
-    out[0] = c.r;
-    out[1] = c.g;
-    out[2] = c.b;
+  for (int i = 0; i < 63999; ++i) {
+    std::memcpy(out, &colours[video.pixels[i]], 4);
     out += 3;
   }
+  Store3(out, colours[video.pixels[63999]]);
 }
 
 }  // namespace
