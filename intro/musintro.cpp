@@ -1,0 +1,23 @@
+// musintro: the group's logo, held for six seconds, with the module
+// mo-zovar.dat playing from before the first fade until the end.
+#include "intro_picture_musintro.h"
+#include "intro_sequence.h"
+#include "machine.h"
+#include "minimod.h"
+#include "music.h"
+
+namespace {
+
+void MusintroMain(const std::vector<std::string>&) {
+  IntroSettings intro;
+  intro.picture = intro_picture_musintro;
+  intro.picture_size = static_cast<uint16_t>(intro_picture_musintro_size);
+  intro.hold_time = 6000;
+  intro.start_music = StartMusic;
+  intro.stop_music = ModStop;
+  RunIntro(intro);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunProgram(argc, argv, "musintro", MusintroMain); }

@@ -1,0 +1,18 @@
+// picintro: the advertisement of the allied board, held for four seconds.
+#include "intro_picture_picintro.h"
+#include "intro_sequence.h"
+#include "machine.h"
+
+namespace {
+
+void PicintroMain(const std::vector<std::string>&) {
+  IntroSettings intro;
+  intro.picture = intro_picture_picintro;
+  intro.picture_size = static_cast<uint16_t>(intro_picture_picintro_size);
+  intro.hold_time = 4000;
+  RunIntro(intro);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunProgram(argc, argv, "picintro", PicintroMain); }
