@@ -27,7 +27,6 @@ constexpr int kChannels = 4;
 uint8_t channel_volumes[kChannels] = {0, 0, 0, 0};
 
 bool audio_subsystem = false;   // SDL audio is initialised
-bool registered_stop = false;   // ModStop runs at the program's end
 
 // The playing module.
 xmp_context context = nullptr;
@@ -268,10 +267,8 @@ void ModPlay(uint16_t& status, uint16_t /*device*/, uint16_t mix_rate, uint16_t 
   recorded.clear();
   started_ms = ClockMilliseconds();
   playing = true;
-  if (!registered_stop) {
-    registered_stop = true;
-    AtProgramEnd(ModStop);
-  }
+  // However the program ends, the music ends with it.
+  AtProgramEnd(ModStop);
   // Without an output the music plays on in silence.
   device = OpenOutput();
   if (device) SDL_PauseAudioDevice(device, 0);

@@ -1,0 +1,175 @@
+// The music player as musintro relies on it, on the headless machine with
+// the music written to a WAV file.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "machine.h"
+#include "minimod.h"
+#include "testing.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Scratch {
+  fs::path dir = fs::temp_directory_path() / ("minimod_test_" + std::to_string(::getpid()));
+  Scratch() { fs::create_directories(dir); }
+  ~Scratch() { fs::remove_all(dir); }
+  std::string path(const std::string& name) const { return (dir / name).string(); }
+};
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The samples of a 16-bit mono WAV file written by the player.
+std::vector<int16_t> ReadWav(const std::string& path) {
+  const std::vector<uint8_t> bytes = ReadBytes(path);
+  std::vector<int16_t> samples;
+  for (size_t i = 44; i + 1 < bytes.size(); i += 2) {
+    samples.push_back(static_cast<int16_t>(bytes[i] | (bytes[i + 1] << 8)));
+  }
+  return samples;
+}
+
+bool Silent(const std::vector<int16_t>& samples) {
+  for (int16_t s : samples) {
+    if (s != 0) return false;
+  }
+  return true;
+}
+
+// Plays `module` for `ms` milliseconds of the machine's clock with the
+// given volumes and volume-slide switch; returns ModPlay's status.
+uint16_t PlayFor(const std::string& wav, const std::string& module, unsigned ms,
+                 uint8_t volume = 255, uint16_t slides_off = 0) {
+  uint16_t status = 99;
+  RunTestProgram({"--audio-out=" + wav, "--idle-limit=100000"}, [&] {
+    ModInit();
+    ModSetVolumes(volume, volume, volume, volume);
+    ModPlay(status, 2, 10000, slides_off, kModLoopFromStart, module);
+    Pause(ms);
+    ModStop();
+  });
+  return status;
+}
+
+// A three-position module whose patterns each strike one short note, a
+// different one in each, with restart byte 1.
+std::vector<uint8_t> ThreeNoteModule() {
+  std::vector<uint8_t> m(1084, 0);
+  std::memcpy(&m[0], "three notes", 11);
+  uint8_t* first = &m[20];
+  first[22] = 1000 >> 8;   // 1000 words of sample data
+  first[23] = 1000 & 0xFF;
+  first[25] = 64;          // volume
+  first[29] = 1;           // repeat length 1 word: no repeat
+  m[950] = 3;
+  m[951] = 1;
+  m[952] = 0;
+  m[953] = 1;
+  m[954] = 2;
+  std::memcpy(&m[1080], "M.K.", 4);
+  const int periods[3] = {428, 214, 320};
+  for (int pattern = 0; pattern < 3; ++pattern) {
+    std::vector<uint8_t> cells(1024, 0);
+    cells[0] = static_cast<uint8_t>(periods[pattern] >> 8);
+    cells[1] = static_cast<uint8_t>(periods[pattern] & 0xFF);
+    cells[2] = 0x10;   // instrument 1
+    m.insert(m.end(), cells.begin(), cells.end());
+  }
+  for (int i = 0; i < 2000; ++i) m.push_back(i < 2 ? 0 : static_cast<uint8_t>((i * 7) % 200 - 100));
+  return m;
+}
+
+// libxmp goes on at the module's restart byte after the last position;
+// the player takes the song back to position 0 instead, so the second
+// pass sounds exactly as the first.  One pass is 3 patterns of 64 rows of
+// 6 ticks of 200 samples.
+TEST(MiniMod, SongStartsAgainFromPositionZero) {
+  Scratch scratch;
+  WriteBytes(scratch.path("three.mod"), ThreeNoteModule());
+  const std::string wav = scratch.path("out.wav");
+  ASSERT_EQ(PlayFor(wav, scratch.path("three.mod"), 50000), kModPlaying);
+  const std::vector<int16_t> samples = ReadWav(wav);
+  ASSERT_EQ(samples.size(), 500000u);
+  constexpr size_t kPass = 3 * 64 * 6 * 200;
+  const std::vector<int16_t> first(samples.begin(), samples.begin() + kPass);
+  const std::vector<int16_t> second(samples.begin() + kPass, samples.begin() + 2 * kPass);
+  EXPECT_FALSE(Silent(first));
+  EXPECT_TRUE(first == second);
+}
+
+TEST(MiniMod, ChannelVolumesScaleTheSound) {
+  Scratch scratch;
+  const std::string wav = scratch.path("out.wav");
+  ASSERT_EQ(PlayFor(wav, ZOVAR_MODULE, 3000, 0), kModPlaying);
+  EXPECT_TRUE(Silent(ReadWav(wav)));
+  ASSERT_EQ(PlayFor(wav, ZOVAR_MODULE, 3000, 255), kModPlaying);
+  EXPECT_FALSE(Silent(ReadWav(wav)));
+}
+
+// The module's lead fades notes out with volume slides; switched off, the
+// notes hold their volume and the music differs.
+TEST(MiniMod, VolumeSlidesCanBeSwitchedOff) {
+  Scratch scratch;
+  ASSERT_EQ(PlayFor(scratch.path("on.wav"), ZOVAR_MODULE, 20000, 255, 0), kModPlaying);
+  ASSERT_EQ(PlayFor(scratch.path("off.wav"), ZOVAR_MODULE, 20000, 255, 1), kModPlaying);
+  EXPECT_NE(ReadWav(scratch.path("on.wav")), ReadWav(scratch.path("off.wav")));
+}
+
+TEST(MiniMod, StatusesAndStops) {
+  Scratch scratch;
+  const std::string wav = scratch.path("out.wav");
+  uint16_t first = 99, second = 99, missing = 99;
+  RunTestProgram({"--audio-out=" + wav}, [&] {
+    ModInit();
+    ModStop();   // nothing plays: nothing happens
+    ModPlay(missing, 2, 10000, 0, kModLoopFromStart, scratch.path("absent.dat"));
+    ModSetVolumes(255, 255, 255, 255);
+    ModPlay(first, 2, 10000, 0, kModLoopFromStart, ZOVAR_MODULE);
+    ModPlay(second, 2, 10000, 0, kModLoopFromStart, ZOVAR_MODULE);
+    Pause(2000);
+    ModStop();
+    ModStop();
+  });
+  EXPECT_EQ(missing, kModFileError);
+  EXPECT_EQ(first, kModPlaying);
+  EXPECT_EQ(second, kModAlreadyPlaying);
+  // The module that was playing went on to the stop.
+  const std::vector<int16_t> samples = ReadWav(wav);
+  EXPECT_EQ(samples.size(), 20000u);
+  EXPECT_FALSE(Silent(std::vector<int16_t>(samples.end() - 5000, samples.end())));
+}
+
+// A host stop (here the --stop-at limit) ends the music as ModStop does,
+// and the music written covers the run up to that moment.
+TEST(MiniMod, HostStopEndsTheMusic) {
+  Scratch scratch;
+  const std::string wav = scratch.path("out.wav");
+  uint16_t status = 99;
+  const int exit_code = RunTestProgram({"--audio-out=" + wav, "--stop-at=1500"}, [&] {
+    ModInit();
+    ModSetVolumes(255, 255, 255, 255);
+    ModPlay(status, 2, 10000, 0, kModLoopFromStart, ZOVAR_MODULE);
+    Pause(10000);
+  });
+  EXPECT_EQ(exit_code, 124);
+  EXPECT_EQ(status, kModPlaying);
+  EXPECT_EQ(ReadWav(wav).size(), 15000u);
+}
+
+}  // namespace
