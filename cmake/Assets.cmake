@@ -19,15 +19,17 @@ function(zovar_asset_file var symbol)
   set(${var} ${ZOVAR_ASSET_DIR}/${symbol}.bin PARENT_SCOPE)
 endfunction()
 
-# Adds the command that builds one asset and embeds its result.
-function(_zovar_build_asset target symbol source comment)
+# Adds the command that builds one asset and embeds its result:
+#   _zovar_build_asset(<target> <symbol> <what> DEPENDS <files and targets>... COMMAND <tool> <args>...)
+function(_zovar_build_asset target symbol what)
+  cmake_parse_arguments(PARSE_ARGV 3 asset "" "" "DEPENDS;COMMAND")
   zovar_asset_file(bin ${symbol})
   add_custom_command(
     OUTPUT ${bin}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${ZOVAR_ASSET_DIR}
-    COMMAND ${ARGN}
-    DEPENDS ${source} ${_zovar_asset_depends}
-    COMMENT "${comment} ${symbol}"
+    COMMAND ${asset_COMMAND}
+    DEPENDS ${asset_DEPENDS}
+    COMMENT "Building ${what} ${symbol}"
     VERBATIM)
   set_property(GLOBAL APPEND PROPERTY ZOVAR_ASSET_FILES ${bin})
   zovar_embed(${target} ${symbol} ${bin})
@@ -36,23 +38,24 @@ endfunction()
 function(zovar_screen_asset target symbol source)
   get_filename_component(source ${source} ABSOLUTE)
   zovar_asset_file(bin ${symbol})
-  set(_zovar_asset_depends zovar_screen_tool)
-  _zovar_build_asset(${target} ${symbol} ${source} "Building screen"
-    zovar_screen_tool ${source} ${bin})
+  _zovar_build_asset(${target} ${symbol} screen
+    DEPENDS zovar_screen_tool ${source}
+    COMMAND zovar_screen_tool ${source} ${bin})
 endfunction()
 
+# The font starts from the standard VGA font that common/ converts.
 function(zovar_font_asset target symbol source)
   get_filename_component(source ${source} ABSOLUTE)
   zovar_asset_file(bin ${symbol})
-  set(_zovar_asset_depends zovar_font_tool zovar_rom_fonts ${ZOVAR_STANDARD_FONT})
-  _zovar_build_asset(${target} ${symbol} ${source} "Building font"
-    zovar_font_tool ${ZOVAR_STANDARD_FONT} ${source} ${bin})
+  _zovar_build_asset(${target} ${symbol} font
+    DEPENDS zovar_font_tool zovar_rom_fonts ${ZOVAR_STANDARD_FONT} ${source}
+    COMMAND zovar_font_tool ${ZOVAR_STANDARD_FONT} ${source} ${bin})
 endfunction()
 
 function(zovar_pcx_asset target symbol source exact_size)
   get_filename_component(source ${source} ABSOLUTE)
   zovar_asset_file(bin ${symbol})
-  set(_zovar_asset_depends zovar_pcx_tool)
-  _zovar_build_asset(${target} ${symbol} ${source} "Building picture"
-    zovar_pcx_tool ${source} ${bin} --size ${exact_size})
+  _zovar_build_asset(${target} ${symbol} picture
+    DEPENDS zovar_pcx_tool ${source}
+    COMMAND zovar_pcx_tool ${source} ${bin} --size ${exact_size})
 endfunction()

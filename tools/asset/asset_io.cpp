@@ -22,7 +22,11 @@ Bytes ReadBinary(const std::string& path) {
 }
 
 std::vector<std::string> ReadLines(const std::string& path) {
-  const Bytes bytes = ReadBinary(path);
+  Bytes bytes = ReadBinary(path);
+  // Some editors begin UTF-8 files with a byte order mark; it is no part
+  // of the first line.
+  if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
+    bytes.erase(bytes.begin(), bytes.begin() + 3);
   std::vector<std::string> lines;
   std::string line;
   for (std::uint8_t b : bytes) {

@@ -36,6 +36,11 @@ bool ReadInto(PngJob* job, IndexedImage* image, std::vector<png_bytep>* rows) {
                   "is not a palette (indexed colour) PNG; save it with an 8-bit palette");
     return false;
   }
+  if (png_get_image_width(job->png, job->info) > 0xFFFF ||
+      png_get_image_height(job->png, job->info) > 0xFFFF) {
+    std::snprintf(job->message, sizeof job->message, "is larger than a PCX picture can be (65535 x 65535)");
+    return false;
+  }
   if (png_get_bit_depth(job->png, job->info) < 8) png_set_packing(job->png);
   png_read_update_info(job->png, job->info);
   image->width = static_cast<int>(png_get_image_width(job->png, job->info));
