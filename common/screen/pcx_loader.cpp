@@ -23,8 +23,9 @@ constexpr uint16_t BlockSize = 4096;
 constexpr int ScreenWidth = 320;
 constexpr int ScreenHeight = 200;
 // A run of up to 63 bytes that begins at a line's last byte writes 62
-// bytes past the line's end.
-constexpr uint32_t RunOvershoot = 62;
+// bytes past the line's end; its fill, made in pieces of 16 bytes, writes
+// at most 64 bytes from the run's start, 63 past the line's end.
+constexpr uint32_t RunOvershoot = 63;
 constexpr uint32_t LongestLine = 65535;
 constexpr uint16_t PaletteBlockSize = 769;
 constexpr uint8_t PaletteMarker = 12;
@@ -97,38 +98,67 @@ void SetPcxPalette() {
   VideoInterrupt(registers);
 }
 
-uint8_t NextPcxByte() {
-  if (BlockIndex == BlockSize) {
-    std::memset(BlockBuffer, 0, sizeof BlockBuffer);
-    if (ReadPosition < PcxSize) {
-      uint32_t left = PcxSize - ReadPosition;
-      uint16_t count = left < BlockSize ? static_cast<uint16_t>(left) : BlockSize;
-      CopyBytes(PcxData + ReadPosition, BlockBuffer, count);
-    }
-    ReadPosition += BlockSize;
-    BlockIndex = 0;
+// Fills the block buffer with the next 4096 bytes of the picture from the
+// read position; past the picture's end it holds zeros.
+void ReadPcxBlock() {
+  std::memset(BlockBuffer, 0, sizeof BlockBuffer);
+  if (ReadPosition < PcxSize) {
+    uint32_t left = PcxSize - ReadPosition;
+    uint16_t count = left < BlockSize ? static_cast<uint16_t>(left) : BlockSize;
+    CopyBytes(PcxData + ReadPosition, BlockBuffer, count);
   }
-  CurrentByte = BlockBuffer[BlockIndex];
-  ++BlockIndex;
-  return CurrentByte;
+  ReadPosition += BlockSize;
+  BlockIndex = 0;
+}
+
+// The block reader's state, held in locals while a line is decoded: a
+// global one would be read again after every byte stored into the line
+// buffer, since byte stores may alias anything.
+struct BlockReader {
+  uint16_t index;
+  uint8_t current;
+};
+
+uint8_t NextPcxByte(BlockReader& reader) {
+  if (reader.index == BlockSize) {
+    ReadPcxBlock();
+    reader.index = 0;
+  }
+  reader.current = BlockBuffer[reader.index];
+  ++reader.index;
+  return reader.current;
+}
+
+// Writes a run 16 bytes at a time.  The last 16 may pass the run's end by
+// up to 15 bytes, into bytes that the rest of the line writes again or
+// that lie in the line buffer's slack past the line; in return the fill
+// seldom branches on the run's length, which varies from run to run.
+void FillRun(uint8_t* to, uint8_t value, uint8_t count) {
+  uint8_t pattern[16];
+  std::memset(pattern, value, sizeof pattern);
+  for (int i = 0; i < count; i += 16) std::memcpy(to + i, pattern, sizeof pattern);
 }
 
 void DecodePcxLine() {
   uint32_t total = uint32_t{Planes()} * BytesPerLine();
   if (Carry != 0) std::memset(LineBuffer, CurrentByte, Carry);
+  BlockReader reader{BlockIndex, CurrentByte};
+  uint8_t* line = LineBuffer;
   uint32_t position = Carry;
   while (position < total) {
-    uint8_t b = NextPcxByte();
+    uint8_t b = NextPcxByte(reader);
     if (b >= 0xC0) {
       uint8_t count = b & 0x3F;
-      uint8_t value = NextPcxByte();
-      std::memset(LineBuffer + position, value, count);
+      uint8_t value = NextPcxByte(reader);
+      FillRun(line + position, value, count);
       position += count;
     } else {
-      LineBuffer[position] = b;
+      line[position] = b;
       ++position;
     }
   }
+  BlockIndex = reader.index;
+  CurrentByte = reader.current;
   Carry = static_cast<uint16_t>(position - total);
 }
 
@@ -144,14 +174,10 @@ void PutPcxLine(int y) {
 }  // namespace
 
 void CopyBytes(const void* source, void* destination, uint16_t count) {
+  // The even part as one block of 16-bit words, then the odd byte.
   const auto* from = static_cast<const uint8_t*>(source);
   auto* to = static_cast<uint8_t*>(destination);
-  uint16_t words = count / 2;
-  for (uint16_t i = 0; i < words; ++i) {
-    uint16_t word;
-    std::memcpy(&word, from + 2 * i, 2);
-    std::memcpy(to + 2 * i, &word, 2);
-  }
+  std::memcpy(to, from, count & ~1u);
   if (count & 1) to[count - 1] = from[count - 1];
 }
 

@@ -35,14 +35,13 @@ inline std::vector<uint8_t> BuildPcx(const PcxPicture& p) {
   word(10, p.ymax);
   bytes[65] = p.planes;
   word(66, p.bytes_per_line);
-  bytes.insert(bytes.end(), p.data.begin(), p.data.end());
+  // The data and palette block are appended into room reserved beforehand.
+  bytes.reserve(128 + p.data.size() + 769);
+  for (uint8_t b : p.data) bytes.push_back(b);
   if (p.palette_block) {
     bytes.push_back(p.marker);
-    if (p.palette.size() == 768) {
-      bytes.insert(bytes.end(), p.palette.begin(), p.palette.end());
-    } else {
-      for (int i = 0; i < 768; ++i) bytes.push_back(static_cast<uint8_t>(i / 3));
-    }
+    for (int i = 0; i < 768; ++i)
+      bytes.push_back(p.palette.size() == 768 ? p.palette[i] : static_cast<uint8_t>(i / 3));
   }
   return bytes;
 }
