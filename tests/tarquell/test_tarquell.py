@@ -294,6 +294,16 @@ class Tarquell(unittest.TestCase):
         self.assertEqual(r.exit, 124)
         self.assertEqual(r.text, menu_with_bar(14))
 
+    def test_title_picture_shows_between_the_fades(self):
+        from PIL import Image
+        source = Image.open(os.path.join(ASSETS, "TitlePicture.png"))
+        r = run("tarquell", cwd=self.dir, options=["--stop-at=5000"])
+        self.assertEqual(r.exit, 124)
+        self.assertEqual(r.dump["mode"], 19)
+        self.assertEqual(r.pixels[:64000], source.tobytes())
+        palette = bytes(v >> 2 for v in source.getpalette()[:768])
+        self.assertEqual(r.dac[:len(palette)], palette)
+
     def test_vga_note_only_on_a_colour_vga(self):
         for adapter, noted in [("vga-color", True), ("ega-color", False), ("vga-mono", False), ("none", False)]:
             with self.subTest(adapter=adapter):
