@@ -19,9 +19,12 @@ namespace {
 
 // Shows the picture in mode 13h and returns the exit status.  The bytes
 // live in a vector of exactly their size, so the sanitizer build catches
-// any read past the picture.
+// any read past the picture.  The console's attribute and cursor are moved
+// first, for the loader's message to put them back.
 int Show(const std::vector<uint8_t>& bytes) {
   return RunTestProgram({}, [&] {
+    SetTextAttribute(0x1E);
+    MoveCursor(20, 10);
     SetVideoMode(0x13);
     PcxData = bytes.data();
     PcxSize = static_cast<uint16_t>(bytes.size());
@@ -86,6 +89,8 @@ TEST(PcxLoader, HeaderChecksInTheirOrder) {
     EXPECT_EQ(TextRow(2), c.message);
     EXPECT_EQ(TextRow(3), "");
     EXPECT_EQ(CurrentVideo().text[1], StartupAttribute());
+    EXPECT_EQ(CurrentVideo().cursor_row, 2);
+    EXPECT_EQ(CurrentVideo().cursor_column, 0);
   }
 }
 
