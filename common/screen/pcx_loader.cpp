@@ -5,8 +5,9 @@
 // Whatever the header says, the loader touches nothing but the picture's
 // bytes, video memory and its own buffers: the line buffer holds the
 // longest line a header can give, rows below the screen are decoded but not
-// drawn, a line wider than the screen shows its first 320 bytes, and a
-// picture shorter than its header reads as zeros.
+// drawn, a line wider than the screen shows its first 320 bytes, a window
+// whose right edge lies left of its left edge draws nothing, and bytes
+// missing from a short picture (header or data) read as zeros.
 #include "pcx_loader.h"
 
 #include <cstring>
