@@ -17,6 +17,7 @@
 
 #include "host.h"
 #include "pc_keys.h"
+#include "shown_state.h"
 #include "vga_render.h"
 
 namespace {
@@ -34,48 +35,6 @@ bool OpenVideo() {
   // a close request that only a polling program would notice.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-}
-
-// The last picture shown, to tell whether a present has anything new.
-struct ShownState {
-  bool valid = false;
-  int mode = 0, rows = 0, char_height = 0;
-  std::vector<uint8_t> memory;   // text or pixels
-  uint8_t font[256 * 32];
-  uint8_t dac[768];
-  uint8_t palette[16];
-  int cursor_column = 0, cursor_row = 0;
-  uint8_t cursor_start = 0, cursor_end = 0;
-  bool blink_on = false;
-};
-
-size_t MemoryBytes(const VideoState& v) { return v.mode == 0x13 ? 64000 : static_cast<size_t>(v.rows) * 160; }
-const uint8_t* Memory(const VideoState& v) { return v.mode == 0x13 ? v.pixels : v.text; }
-
-bool SameAsShown(const ShownState& s, const VideoState& v, bool blink_on) {
-  if (!s.valid || s.mode != v.mode || std::memcmp(s.dac, v.dac, 768) != 0) return false;
-  if (s.memory.size() != MemoryBytes(v) || std::memcmp(s.memory.data(), Memory(v), s.memory.size()) != 0) return false;
-  if (v.mode == 0x13) return true;
-  return s.rows == v.rows && s.char_height == v.char_height && s.blink_on == blink_on &&
-         s.cursor_column == v.cursor_column && s.cursor_row == v.cursor_row && s.cursor_start == v.cursor_start &&
-         s.cursor_end == v.cursor_end && std::memcmp(s.palette, v.attribute_palette, 16) == 0 &&
-         std::memcmp(s.font, v.font, sizeof s.font) == 0;
-}
-
-void Remember(ShownState& s, const VideoState& v, bool blink_on) {
-  s.valid = true;
-  s.mode = v.mode;
-  s.rows = v.rows;
-  s.char_height = v.char_height;
-  s.memory.assign(Memory(v), Memory(v) + MemoryBytes(v));
-  std::memcpy(s.font, v.font, sizeof s.font);
-  std::memcpy(s.dac, v.dac, 768);
-  std::memcpy(s.palette, v.attribute_palette, 16);
-  s.cursor_column = v.cursor_column;
-  s.cursor_row = v.cursor_row;
-  s.cursor_start = v.cursor_start;
-  s.cursor_end = v.cursor_end;
-  s.blink_on = blink_on;
 }
 
 // Where the 4:3 picture goes in an output of this size: 400 lines times the
@@ -203,6 +162,7 @@ class WindowDisplay : public Display {
     if (!SameAsShown(shown_, video, blink_on)) {
       RenderFrame(video, blink_on, frame_);
       Remember(shown_, video, blink_on);
+      blinking_ = video.mode != 0x13 && (!video.cursor_hidden() || HasBlinkingText(video));
       if (!UploadFrame()) return;
       stale_ = true;
     }
@@ -221,10 +181,10 @@ class WindowDisplay : public Display {
     for (;;) {
       const int64_t now = MonotonicNs();
       if (now >= deadline) return;
-      // Wake at the next blink toggle too, so the cursor keeps blinking
-      // while the program waits.
+      // Wake at the next blink toggle too when something blinks, so the
+      // cursor keeps blinking while the program waits.
       const int64_t toggle = start_ns_ + ((now - start_ns_) / kBlinkPeriodNs + 1) * kBlinkPeriodNs;
-      const int64_t until = std::min(deadline, toggle);
+      const int64_t until = blinking_ ? std::min(deadline, toggle) : deadline;
       SDL_Event event;
       const int timeout = static_cast<int>(std::max<int64_t>((until - now + 999999) / 1000000, 1));
       if (SDL_WaitEventTimeout(&event, timeout)) {
@@ -351,6 +311,7 @@ class WindowDisplay : public Display {
   bool stale_ = true;
   bool keys_delivered_ = false;
   bool closed_ = false;
+  bool blinking_ = false;   // the cursor or a character blinks
   int64_t start_ns_ = 0;
   Frame frame_;
   ShownState shown_;

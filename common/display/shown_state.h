@@ -1,0 +1,28 @@
+// What a display last put on the screen, so that a present with nothing new
+// costs only a comparison.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "host.h"
+
+struct ShownState {
+  bool valid = false;
+  int mode = 0, rows = 0, char_height = 0;
+  std::vector<uint8_t> memory;   // the text rows, or the mode 13h pixels
+  uint8_t font[256 * 32];
+  uint8_t dac[768];
+  uint8_t palette[16];
+  int cursor_column = 0, cursor_row = 0;
+  uint8_t cursor_start = 0, cursor_end = 0;
+  bool blink_on = false;
+};
+
+// True when the video state and blink phase show exactly what `shown` holds
+// (in mode 13h the text, font, cursor and blink phase do not count).
+bool SameAsShown(const ShownState& shown, const VideoState& video, bool blink_on);
+void Remember(ShownState& shown, const VideoState& video, bool blink_on);
+
+// True when the text screen holds a character with the blink bit set.
+bool HasBlinkingText(const VideoState& video);

@@ -1,0 +1,59 @@
+// Decoding the terminal's key sequences into PC keys.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "terminal_keys.h"
+
+namespace {
+
+// The keys as "ascii/scan" words, "break" for Ctrl-Break.
+std::string Decode(std::string input, bool flush, std::string* left = nullptr) {
+  std::vector<TerminalKey> keys;
+  DecodeTerminalKeys(input, flush, keys);
+  std::string words;
+  for (const auto& k : keys) {
+    if (!words.empty()) words += ' ';
+    words += k.ctrl_break ? "break" : std::to_string(k.key.ascii) + "/" + std::to_string(k.key.scan);
+  }
+  if (left) *left = input;
+  return words;
+}
+
+TEST(TerminalKeysTest, SequencesGiveTheBiosCodes) {
+  const struct {
+    const char* input;
+    const char* keys;
+  } cases[] = {
+      {"aZ7?", "97/30 90/44 55/8 63/53"},
+      {"\r\t\x7f\x08", "13/28 9/15 8/14 8/14"},
+      {"\x03\x01\x1a", "3/46 1/30 26/44"},           // Ctrl-C is a key, not a signal
+      {"\x1c", "break"},                             // Ctrl-\ is Ctrl-Break
+      {"\x1b[A\x1b[B\x1b[C\x1b[D", "0/72 0/80 0/77 0/75"},
+      {"\x1bOA\x1bOH\x1bOF", "0/72 0/71 0/79"},
+      {"\x1b[H\x1b[F\x1b[1~\x1b[4~", "0/71 0/79 0/71 0/79"},
+      {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~", "0/82 0/83 0/73 0/81"},
+      {"\x1bOP\x1bOS\x1b[15~\x1b[21~\x1b[23~\x1b[24~", "0/59 0/62 0/63 0/68 0/133 0/134"},
+      {"\x1b[[A\x1b[[E", "0/59 0/63"},               // the Linux console's F1 and F5
+      {"\x1b[1;5D\x1b[1;5C\x1b[5;5~", "0/115 0/116 0/132"},
+      {"\x1b[1;2P\x1b[Z", "0/84 0/15"},
+      {"\x1b" "x\x1b" "A\x1b" "1", "0/45 0/30 0/120"},         // Alt as ESC before the key
+      {"\x1b[99~q", "113/16"},                        // unknown sequences vanish
+      {"\xc3\xa9\xe2\x96\x91", "130/0 176/0"},         // é and ░ type their code page 437 codes
+  };
+  for (const auto& c : cases) EXPECT_EQ(Decode(c.input, false), c.keys) << c.input;
+}
+
+TEST(TerminalKeysTest, LoneEscWaitsForTheRestOfASequence) {
+  std::string left;
+  EXPECT_EQ(Decode("a\x1b", false, &left), "97/30");
+  EXPECT_EQ(left, "\x1b");
+  EXPECT_EQ(Decode("\x1b[1;", false, &left), "");
+  EXPECT_EQ(left, "\x1b[1;");
+  EXPECT_EQ(Decode("\x1b", true, &left), "27/1");
+  EXPECT_EQ(left, "");
+  EXPECT_EQ(Decode("\x1b\x1b[A", false), "27/1 0/72");
+}
+
+}  // namespace
