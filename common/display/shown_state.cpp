@@ -36,6 +36,10 @@ void Remember(ShownState& s, const VideoState& v, bool blink_on) {
   s.blink_on = blink_on;
 }
 
+bool BlinkMatters(const VideoState& v) {
+  return v.mode != 0x13 && (!v.cursor_hidden() || HasBlinkingText(v));
+}
+
 bool HasBlinkingText(const VideoState& v) {
   if (v.mode == 0x13) return false;
   for (int i = 1; i < v.rows * 160; i += 2) {

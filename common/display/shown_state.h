@@ -24,5 +24,8 @@ struct ShownState {
 bool SameAsShown(const ShownState& shown, const VideoState& video, bool blink_on);
 void Remember(ShownState& shown, const VideoState& video, bool blink_on);
 
+// True when the blink phase changes the picture: a text mode with the
+// cursor shown or a character with the blink bit set.
+bool BlinkMatters(const VideoState& video);
 // True when the text screen holds a character with the blink bit set.
 bool HasBlinkingText(const VideoState& video);

@@ -193,7 +193,10 @@ class TerminalDisplay : public Display {
       drawn_.clear();
     }
     const VideoState video = CurrentVideo();
-    const bool blink_on = BlinkOn();
+    // Without blinking characters the phase does not count (the
+    // terminal blinks its cursor itself), so a still screen is never sent
+    // again.
+    const bool blink_on = BlinkOn() || !HasBlinkingText(video);
     if (SameAsShown(shown_, video, blink_on)) return;
     Remember(shown_, video, blink_on);
     blinking_ = HasBlinkingText(video);

@@ -1,11 +1,11 @@
 // The window display: an SDL2 window showing the VGA picture as a 4:3
 // monitor showed it, and the PC keyboard read from the window's key events.
 //
-// The picture is scaled in two steps: first by whole numbers (lines
-// doubled in mode 13h, then the largest whole factor the window height
-// allows), so every dot keeps its shape; then across only, smoothly, to the
-// 4:3 width.  Blinking characters and the cursor toggle every 16 frames of
-// the VGA's 70.086 Hz, taken from the clock.
+// The picture is drawn by the processor into the window's surface and
+// only the lines that changed are sent to the screen, so a blinking cursor
+// or a still screen costs next to nothing.  Blinking characters and the
+// cursor toggle every 16 frames of the VGA's 70.086 Hz, taken from the
+// clock.
 #include <SDL.h>
 
 #include <time.h>
@@ -19,6 +19,7 @@
 #include "pc_keys.h"
 #include "shown_state.h"
 #include "vga_render.h"
+#include "window_picture.h"
 
 namespace {
 
@@ -34,27 +35,14 @@ bool OpenVideo() {
   // Signals keep their ordinary effect: SDL would otherwise turn them into
   // a close request that only a polling program would notice.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-}
-
-// Where the 4:3 picture goes in an output of this size: 400 lines times the
-// largest whole factor that fits, or the largest 4:3 area when even one
-// does not.
-SDL_Rect PictureRect(int out_w, int out_h) {
-  const int factor = std::min(out_h / 400, out_w * 3 / 4 / 400);
-  int h, w;
-  if (factor >= 1) {
-    h = 400 * factor;
-    w = (h * 4 + 1) / 3;
-  } else if (out_w * 3 >= out_h * 4) {
-    h = out_h;
-    w = h * 4 / 3;
-  } else {
-    w = out_w;
-    h = w * 3 / 4;
-  }
-  w = std::min(w, out_w);
-  return SDL_Rect{(out_w - w) / 2, (out_h - h) / 2, std::max(w, 1), std::max(h, 1)};
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  // On X11 the picture goes straight to the window system through shared
+  // memory: a framebuffer kept in a GPU texture would be uploaded whole for
+  // every changed line, and costs much more where the GPU is emulated.
+  // Other window systems have only the texture framebuffer.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  return true;
 }
 
 // The BIOS codes of an SDL key event, or an invalid key.
@@ -135,18 +123,12 @@ class WindowDisplay : public Display {
     if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.h >= 900 && desktop.w >= 1200) factor = 2;
     const int h = 400 * factor, w = (h * 4 + 1) / 3;
     window_ = SDL_CreateWindow(ProgramName().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                               SDL_WINDOW_RESIZABLE);
     if (!window_) {
       error = SDL_GetError();
       return false;
     }
     SDL_SetWindowMinimumSize(window_, 320, 240);
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) {
-      error = SDL_GetError();
-      return false;
-    }
     start_ns_ = MonotonicNs();
     return true;
   }
@@ -156,17 +138,20 @@ class WindowDisplay : public Display {
   bool real_time() const override { return true; }
 
   void present() override {
-    if (!renderer_) return;
+    if (!window_) return;
     const VideoState video = CurrentVideo();
-    const bool blink_on = BlinkOn();
+    // Without anything blinking the phase does not count, so a still
+    // screen is never drawn again.
+    const bool blink_on = BlinkOn() || !BlinkMatters(video);
     if (!SameAsShown(shown_, video, blink_on)) {
       RenderFrame(video, blink_on, frame_);
       Remember(shown_, video, blink_on);
-      blinking_ = video.mode != 0x13 && (!video.cursor_hidden() || HasBlinkingText(video));
-      if (!UploadFrame()) return;
-      stale_ = true;
+      blinking_ = BlinkMatters(video);
+      Draw();
+    } else if (resend_) {
+      SDL_UpdateWindowSurface(window_);
+      resend_ = false;
     }
-    if (stale_) Compose();
   }
 
   void poll() override {
@@ -175,7 +160,7 @@ class WindowDisplay : public Display {
   }
 
   void wait(int milliseconds) override {
-    if (!renderer_) return;
+    if (!window_) return;
     const int64_t deadline = MonotonicNs() + static_cast<int64_t>(milliseconds) * 1000000;
     keys_delivered_ = false;
     for (;;) {
@@ -197,12 +182,9 @@ class WindowDisplay : public Display {
   }
 
   void shutdown() override {
-    if (intermediate_) SDL_DestroyTexture(intermediate_);
-    if (source_) SDL_DestroyTexture(source_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (picture_) SDL_FreeSurface(picture_);
+    picture_ = nullptr;
     if (window_) SDL_DestroyWindow(window_);
-    intermediate_ = source_ = nullptr;
-    renderer_ = nullptr;
     window_ = nullptr;
     if (video_open_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     video_open_ = false;
@@ -211,48 +193,56 @@ class WindowDisplay : public Display {
  private:
   bool BlinkOn() const { return ((MonotonicNs() - start_ns_) / kBlinkPeriodNs) % 2 == 0; }
 
-  bool UploadFrame() {
-    if (!source_ || source_w_ != frame_.width || source_h_ != frame_.height) {
-      if (source_) SDL_DestroyTexture(source_);
-      source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, frame_.width,
-                                  frame_.height);
-      if (!source_) return false;
-      SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
-      source_w_ = frame_.width;
-      source_h_ = frame_.height;
+  // Puts the new frame on the window: the whole picture after a resize or a
+  // change of frame size, otherwise only the lines that differ from the
+  // frame shown before.
+  void Draw() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return;
+    const bool whole = resized_ || !picture_ || previous_.width != frame_.width ||
+                       previous_.height != frame_.height;
+    if (whole) {
+      resized_ = false;
+      area_ = PictureAreaIn(surface->w, surface->h);
+      if (picture_) SDL_FreeSurface(picture_);
+      const Uint32 format = surface->format->BytesPerPixel == 4 ? surface->format->format : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888);
+      picture_ = SDL_CreateRGBSurfaceWithFormat(0, area_.width, area_.height, 32, format);
+      if (!picture_) return;
+      layout_ = PixelLayout{picture_->format->Rshift, picture_->format->Gshift, picture_->format->Bshift};
     }
-    SDL_UpdateTexture(source_, nullptr, frame_.rgb.data(), frame_.width * 3);
-    return true;
-  }
+    int first = 0, last = frame_.height - 1;
+    if (!whole) {
+      const size_t line_bytes = static_cast<size_t>(frame_.width) * 3;
+      while (first <= last && std::memcmp(frame_.rgb.data() + first * line_bytes,
+                                          previous_.rgb.data() + first * line_bytes, line_bytes) == 0) {
+        ++first;
+      }
+      while (last >= first && std::memcmp(frame_.rgb.data() + last * line_bytes,
+                                          previous_.rgb.data() + last * line_bytes, line_bytes) == 0) {
+        --last;
+      }
+      if (first > last) return;
+    }
+    previous_.width = frame_.width;
+    previous_.height = frame_.height;
+    previous_.rgb = frame_.rgb;
 
-  // Puts the frame on the window: whole-number scaling into the
-  // intermediate texture, then the smooth step across to 4:3.
-  void Compose() {
-    int out_w = 0, out_h = 0;
-    SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-    const SDL_Rect target = PictureRect(out_w, out_h);
-    const int line_factor = (source_h_ == 200 ? 2 : 1) * std::max(1, target.h / 400);
-    const int dot_factor = std::max(1, (target.w + source_w_ - 1) / source_w_);
-    const int inter_w = source_w_ * dot_factor, inter_h = source_h_ * line_factor;
-    if (!intermediate_ || inter_w != inter_w_ || inter_h != inter_h_) {
-      if (intermediate_) SDL_DestroyTexture(intermediate_);
-      intermediate_ =
-          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, inter_w, inter_h);
-      inter_w_ = inter_w;
-      inter_h_ = inter_h;
-      if (intermediate_) SDL_SetTextureScaleMode(intermediate_, SDL_ScaleModeLinear);
+    int out_first = 0, out_last = 0;
+    PictureScaler::OutputLines(frame_.height, area_.height, first, last, out_first, out_last);
+    if (SDL_MUSTLOCK(picture_)) SDL_LockSurface(picture_);
+    scaler_.Scale(frame_, area_.width, area_.height, out_first, out_last, static_cast<uint32_t*>(picture_->pixels),
+                  picture_->pitch, layout_);
+    if (SDL_MUSTLOCK(picture_)) SDL_UnlockSurface(picture_);
+    SDL_Rect from{0, out_first, area_.width, out_last - out_first + 1};
+    SDL_Rect to{area_.x, area_.y + out_first, area_.width, out_last - out_first + 1};
+    if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_BlitSurface(picture_, &from, surface, &to);
+    if (whole) {
+      SDL_UpdateWindowSurface(window_);
+    } else {
+      SDL_UpdateWindowSurfaceRects(window_, &to, 1);
     }
-    SDL_Texture* shown = source_;
-    if (intermediate_ && SDL_SetRenderTarget(renderer_, intermediate_) == 0) {
-      SDL_RenderCopy(renderer_, source_, nullptr, nullptr);
-      SDL_SetRenderTarget(renderer_, nullptr);
-      shown = intermediate_;
-    }
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, shown, nullptr, &target);
-    SDL_RenderPresent(renderer_);
-    stale_ = false;
+    resend_ = false;
   }
 
   void Handle(const SDL_Event& event) {
@@ -265,14 +255,13 @@ class WindowDisplay : public Display {
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
           closed_ = true;
           HostCloseRequested();
-        } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                   event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-          stale_ = true;
+        } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          // The window's surface is a new one: draw it all again.
+          resized_ = true;
+          shown_.valid = false;
+        } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+          resend_ = true;
         }
-        break;
-      case SDL_RENDER_TARGETS_RESET:
-      case SDL_RENDER_DEVICE_RESET:
-        shown_.valid = false;
         break;
       case SDL_KEYDOWN:
         Key(event.key.keysym);
@@ -288,7 +277,8 @@ class WindowDisplay : public Display {
     if (alt && (keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER)) {
       const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
       SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-      stale_ = true;
+      resized_ = true;
+      shown_.valid = false;
       return;
     }
     if (ctrl && (keysym.scancode == SDL_SCANCODE_PAUSE || keysym.sym == SDLK_PAUSE)) {
@@ -303,12 +293,14 @@ class WindowDisplay : public Display {
   }
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* source_ = nullptr;
-  SDL_Texture* intermediate_ = nullptr;
-  int source_w_ = 0, source_h_ = 0, inter_w_ = 0, inter_h_ = 0;
+  SDL_Surface* picture_ = nullptr;   // the scaled picture, in the window's pixel format
+  PictureArea area_;
+  PixelLayout layout_;
+  PictureScaler scaler_;
+  Frame previous_;                   // the frame the window shows
+  bool resized_ = true;
+  bool resend_ = false;
   bool video_open_ = false;
-  bool stale_ = true;
   bool keys_delivered_ = false;
   bool closed_ = false;
   bool blinking_ = false;   // the cursor or a character blinks

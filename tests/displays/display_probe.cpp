@@ -1,7 +1,8 @@
 // A small program for the display tests: a text screen with colours, line
 // drawing and a blinking word, which lists every key typed as
 // "ascii/scan".  'g' shows a mode 13h picture until the next key, 'c'
-// shows the cursor, Esc ends the program with exit code 3.
+// shows the cursor (so does the argument "cursor" from the start), Esc
+// ends the program with exit code 3.
 #include <cstdio>
 #include <string>
 
@@ -65,8 +66,9 @@ void ShowKey(uint16_t key) {
   key_column += length;
 }
 
-void ProbeMain(const std::vector<std::string>&) {
+void ProbeMain(const std::vector<std::string>& args) {
   DrawTextScreen();
+  if (!args.empty() && args[0] == "cursor") SetCursorShape(5, 6);
   for (;;) {
     const uint16_t key = BiosReadKey();
     if ((key & 0xFF) == 27) EndProgram(3);

@@ -104,7 +104,7 @@ class WindowDisplayTest(unittest.TestCase):
         difference = ImageStat.Stat(ImageChops.difference(picture, expected)).mean
         self.assertLess(max(difference), 4.0, difference)
         # Whole cells of solid colour come through exactly.
-        for column, row in ((40, 6), (2, 20)):
+        for column, row in ((40, 5), (2, 20)):
             cx = x + int((column * 9 + 4.5) * w / 720)
             cy = y + int((row * 16 + 8) * h / 400)
             self.assertEqual(picture.getpixel((cx - x, cy - y)), own.getpixel((column * 9 + 4, row * 16 + 8)))
@@ -139,6 +139,30 @@ class WindowDisplayTest(unittest.TestCase):
         expected = expected_small.resize((320 * ((w + 319) // 320), h), Image.NEAREST).resize((w, h), Image.BILINEAR)
         difference = ImageStat.Stat(ImageChops.difference(picture, expected)).mean
         self.assertLess(max(difference), 4.0, difference)
+
+    def test_a_resized_window_shows_the_picture_at_its_new_size(self):
+        proc, window = self.start_probe()
+        self.x("xdotool", "windowsize", "--sync", window, "900", "500")
+        time.sleep(0.5)
+        self.x("xdotool", "windowfocus", "--sync", window)
+        self.x("xdotool", "type", "q")
+        time.sleep(0.8)
+        grab = os.path.join(self.tmp.name, "grab.png")
+        self.x("import", "-window", window, grab)
+        self.x("xdotool", "key", "Escape")
+        proc.wait(timeout=30)
+
+        headless_png = os.path.join(self.tmp.name, "headless.png")
+        zovar.run("display_probe", keys="q{Esc}", options=["--snapshot=" + headless_png])
+        window_image = Image.open(grab).convert("RGB")
+        self.assertEqual(window_image.size, (900, 500))
+        x, y, w, h = picture_rect(*window_image.size)
+        self.assertEqual((x, y, w, h), (183, 50, 533, 400))
+        self.assertEqual(window_image.getpixel((x - 1, 200)), (0, 0, 0))
+        picture = window_image.crop((x, y, x + w, y + h))
+        expected = Image.open(headless_png).convert("RGB").resize((w, h), Image.BILINEAR)
+        difference = ImageStat.Stat(ImageChops.difference(picture, expected)).mean
+        self.assertLess(max(difference), 8.0, difference)
 
     def test_ctrl_break_ends_the_program_as_a_console_break(self):
         proc, window = self.start_probe()
