@@ -1,0 +1,227 @@
+#include "ansi_interpreter.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace ombrisk {
+namespace {
+
+// ANSI colour number to PC colour number.
+constexpr uint8_t ColourMap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+constexpr char command_finals[] = "mABCDHJKsufhpl";
+
+uint8_t parameter_at(const AnsiState& state, int position) {
+  return position < state.length ? state.parameters[position] : 0;
+}
+
+// A character's digit value, with no test that it is a digit.
+uint16_t digit(uint8_t c) { return static_cast<uint8_t>(c - 48); }
+
+// The count of a cursor move: the first parameter, 1 when it is 0 or absent.
+int move_count(const AnsiState& state) {
+  const uint16_t n = parse_param(state, 0).value;
+  return n == 0 ? 1 : n;
+}
+
+void apply_rendition(AnsiState& state, uint16_t v) {
+  if (v == 0) {
+    state.attribute = 7;
+    state.bold = 0;
+  } else if (v == 1) {
+    state.bold = 8;
+    if ((state.attribute & 0x0F) < 8) state.attribute += 8;
+  } else if (v == 5) {
+    state.attribute |= 0x80;
+  } else if (v >= 30 && v <= 37) {
+    state.attribute = static_cast<uint8_t>((state.attribute & 0xF0) | (ColourMap[v - 30] + state.bold));
+  } else if (v >= 40 && v <= 47) {
+    state.attribute = static_cast<uint8_t>((state.attribute & 0x8F) | (ColourMap[v - 40] << 4));
+  }
+}
+
+// The "m" loop: a parameter is applied unless reading it took the position
+// more than two past the end of the string, so a trailing separator adds a
+// final 0.
+void select_rendition(AnsiState& state) {
+  int s = 0;
+  for (;;) {
+    const Parameter p = parse_param(state, s);
+    s = p.next;
+    if (s > state.length + 2) return;
+    apply_rendition(state, p.value);
+  }
+}
+
+void cursor_position(AnsiState& state, const DisplayOperations& display) {
+  if (parameter_at(state, 0) == 0) {
+    state.row = 0;
+    state.column = 0;
+    return;
+  }
+  const Parameter r = parse_param(state, 0);
+  const Parameter c = parse_param(state, r.next);
+  const int row = std::min<int>(r.value == 0 ? 1 : r.value, display.rows);
+  const int column = std::min<int>(c.value == 0 ? 1 : c.value, 80);
+  state.row = static_cast<int16_t>(row - 1);
+  state.column = static_cast<int16_t>(column - 1);
+}
+
+void run_command(AnsiState& state, const DisplayOperations& display, uint8_t final_byte) {
+  switch (final_byte) {
+    case 'm':
+      select_rendition(state);
+      break;
+    case 'A':
+      state.row = static_cast<int16_t>(std::max(state.row - move_count(state), 0));
+      break;
+    case 'B':
+      state.row = static_cast<int16_t>(std::min(state.row + move_count(state), display.rows - 1));
+      break;
+    case 'C':
+      state.column = static_cast<int16_t>(std::min(state.column + move_count(state), 79));
+      break;
+    case 'D':
+      state.column = static_cast<int16_t>(std::max(state.column - move_count(state), 0));
+      break;
+    case 'H':
+    case 'f':
+      cursor_position(state, display);
+      break;
+    case 'J':
+      display.erase_display(display, state.attribute);
+      state.row = 0;
+      state.column = 0;
+      break;
+    case 'K':
+      display.erase_line(display, state.row, state.column, state.attribute);
+      break;
+    case 's':
+      state.saved_row = state.row;
+      state.saved_column = state.column;
+      break;
+    case 'u':
+      // A position saved in a mode of more rows is limited to this one's
+      // pending row.
+      state.row = static_cast<int16_t>(std::min<int>(state.saved_row, display.rows));
+      state.column = state.saved_column;
+      break;
+    default:  // h, l and p have no effect
+      break;
+  }
+}
+
+void scroll(AnsiState& state, const DisplayOperations& display) {
+  display.scroll_up_one_row(display);
+  state.row -= 1;
+}
+
+// The drawing rule: scroll in the pending row first, draw, pace, poll the
+// keyboard, advance (wrapping onto the pending row without scrolling).
+Flow draw_character(AnsiState& state, const DisplayOperations& display, uint8_t b) {
+  if (state.row == display.rows) scroll(state, display);
+  display.draw(display, state.row, state.column, b, state.attribute);
+  if (display.pace) display.pace();
+  if (display.key_waiting && display.key_waiting()) return Flow::stop;
+  if (++state.column == 80) {
+    state.column = 0;
+    state.row += 1;
+  }
+  return Flow::go_on;
+}
+
+void line_feed(AnsiState& state, const DisplayOperations& display) {
+  state.row += 1;
+  const int v = display.rows;
+  if (display.line_feed_waits) {
+    if (state.row == v + 1 || (state.row == v && state.column != 0)) scroll(state, display);
+  } else if (state.row >= v) {
+    scroll(state, display);
+  }
+}
+
+void tab(AnsiState& state, const DisplayOperations& display) {
+  state.column = static_cast<int16_t>(state.column + 8 - state.column % 8);
+  if (state.column >= 80) {
+    state.column = 0;
+    state.row += 1;
+  }
+  if (state.row >= display.rows) scroll(state, display);
+}
+
+void end_sequence(AnsiState& state) {
+  state.length = 0;
+  state.parser = Parser::ground;
+}
+
+}  // namespace
+
+Parameter parse_param(const AnsiState& state, int s) {
+  const uint8_t c1 = parameter_at(state, s);
+  const uint8_t c2 = parameter_at(state, s + 1);
+  const uint8_t c3 = parameter_at(state, s + 2);
+  if (c2 == ';' || c2 == 0) return {static_cast<uint16_t>(c1 == 0 ? 0 : digit(c1)), s + 2};
+  if (c3 == ';' || c3 == 0) return {static_cast<uint16_t>(10 * digit(c1) + digit(c2)), s + 3};
+  return {static_cast<uint16_t>(100 * digit(c1) + 10 * digit(c2) + digit(c3)), s + 4};
+}
+
+void reset_ansi_state(AnsiState& state) {
+  state.row = 0;
+  state.column = 0;
+  state.attribute = 7;
+  state.bold = 0;
+  state.parser = Parser::ground;
+  state.length = 0;
+}
+
+Flow interpret_block(AnsiState& state, const DisplayOperations& display, const uint8_t* bytes, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t b = bytes[i];
+    switch (state.parser) {
+      case Parser::ground:
+        switch (b) {
+          case 13:
+            state.column = 0;
+            break;
+          case 10:
+            line_feed(state, display);
+            break;
+          case 9:
+            tab(state, display);
+            break;
+          case 27:
+            state.parser = Parser::escape;
+            break;
+          case 26:
+            return Flow::stop;
+          default:
+            if (draw_character(state, display, b) == Flow::stop) return Flow::stop;
+            break;
+        }
+        break;
+      case Parser::escape:
+        if (b == '[') {
+          state.parser = Parser::bracket;
+        } else {
+          state.parser = Parser::ground;
+          if (draw_character(state, display, b) == Flow::stop) return Flow::stop;
+        }
+        break;
+      case Parser::bracket:
+      case Parser::parameters:
+        if (b <= 64) {
+          // A string longer than the buffer keeps its first characters; the
+          // sequence still ends at its final byte.
+          if (state.length < parameter_capacity) state.parameters[state.length++] = b;
+          state.parser = Parser::parameters;
+        } else {
+          if (std::memchr(command_finals, b, sizeof command_finals - 1)) run_command(state, display, b);
+          end_sequence(state);
+        }
+        break;
+    }
+  }
+  return Flow::go_on;
+}
+
+}  // namespace ombrisk
