@@ -1,0 +1,422 @@
+"""ombrisk end to end: the browser, its prompts and the display of files,
+driven through the headless display with key scripts."""
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from zovar import BIN, CORPUS, cp437, run
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SAMPLE = os.path.join(HERE, "fixtures", "SAMPLE.ZVR")
+ESC = b"\x1b["
+STANDARD_FONT = os.path.join(BIN, "..", "rom", "standard_8x16.bin")
+MINI_PALETTE_ENTRY_73 = bytes([5, 5, 47])
+
+
+def make_files(folder, names, content=b"hello\r\n"):
+    for name in names:
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(content)
+
+
+def dos_path(path):
+    """The DOS form of a host path: drive C:, backslashes."""
+    return "C:" + path.replace("/", "\\")
+
+
+def window(result):
+    """The names in the file window's 16 rows."""
+    return [result.row_text(row)[3:15].rstrip() for row in range(5, 21)]
+
+
+def highlighted(result):
+    """The rows of the file window drawn on blue."""
+    return [row for row in range(5, 21) if result.cell(4, row)[1] >> 4 == 1]
+
+
+class Folder(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="om", dir="/tmp")
+        self.addCleanup(shutil.rmtree, self.dir)
+
+    def ombrisk(self, keys="", args=(), options=(), cwd=None):
+        return run("ombrisk", keys=keys, args=args, cwd=cwd or self.dir, options=list(options))
+
+
+def asset(name):
+    with open(os.path.join(BIN, "..", "assets", name + ".bin"), "rb") as f:
+        return f.read()
+
+
+class Assets(unittest.TestCase):
+    def test_sizes(self):
+        self.assertEqual([len(asset(n)) for n in ("MainScreen", "HelpScreen", "UiFont")], [4000, 3680, 4096])
+
+    def test_ui_font_differs_from_the_standard_font_in_exactly_its_93_glyphs(self):
+        with open(STANDARD_FONT, "rb") as f:
+            standard = f.read()
+        ui = asset("UiFont")
+        changed = [c for c in range(256) if ui[16 * c:16 * c + 16] != standard[16 * c:16 * c + 16]]
+        listed = list(range(33, 39)) + [40, 41] + list(range(43, 61)) + list(range(62, 126)) + [168, 173, 244]
+        self.assertEqual(changed, listed)
+
+    def test_main_screen_layout(self):
+        screen = asset("MainScreen")
+
+        def text(column, row, length):
+            i = (row - 1) * 160 + (column - 1) * 2
+            return cp437(screen[i:i + 2 * length:2])
+
+        placed = [(1, 1, "Zovar ANSi ViEW"), (1, 2, "v1.0"), (23, 22, "Resolution ["), (45, 22, "]"),
+                  (47, 22, "Viewing Speed ["), (72, 22, "]"), (23, 23, "Path ["), (72, 23, "]"),
+                  (23, 19, "Code:"), (23, 20, "ANSi by:"), (43, 19, "F1\u2219Help"), (61, 19, "F4\u2219Path"),
+                  (43, 20, "F2\u2219Viewing Speed"), (43, 21, "F3\u2219Resolution")]
+        for column, row, expected in placed:
+            self.assertEqual(text(column, row, len(expected)), expected, (column, row))
+        for column, row, length in ((35, 22, 10), (62, 22, 10), (29, 23, 43)):
+            self.assertEqual(text(column, row, length), " " * length, (column, row))
+        for row in range(5, 21):
+            i = (row - 1) * 160 + 4
+            self.assertEqual(screen[i:i + 28], b" \x0f" * 14, row)
+        self.assertEqual(screen[23 * 160:], bytes(screen[23 * 160:23 * 160 + 2]) * 160)
+        self.assertEqual(screen[23 * 160], 32)
+
+
+class StartUp(Folder):
+    def test_lists_the_matching_files_sorted_with_the_first_highlighted(self):
+        make_files(self.dir, ["zed.zvr", "ABC.ZVR", "_x.zvr", "1st.zvr", "b12.Zvr", "notes.txt",
+                              "a_rather_long_name.zvr"])
+        os.mkdir(os.path.join(self.dir, "folder.zvr"))
+        with open(os.path.join(self.dir.encode(), b"\xe9t.zvr"), "wb") as f:
+            f.write(b"x")
+        r = self.ombrisk()
+        self.assertEqual(r.exit, 124)
+        # Signed byte differences: 0xE9 sorts first; digits before letters, "_" after.
+        self.assertEqual(window(r)[:7], [cp437(b"\xe9T.ZVR"), "1ST.ZVR", "ABC.ZVR", "A_RATHER_LON", "B12.ZVR",
+                                         "ZED.ZVR", "_X.ZVR"])
+        self.assertEqual(window(r)[7:], [""] * 9)
+        self.assertEqual(highlighted(r), [5])
+        self.assertEqual(r.cell(4, 5)[1], 0x1F)
+        self.assertEqual(r.row_text(22)[34:44], " 80x25    ")
+        self.assertEqual(r.row_text(22)[61:71], " Presto   ")
+        self.assertEqual(r.row_text(23)[28:42], " *.ZVR        ")
+        self.assertTrue(r.dump["cursor"]["hidden"])
+        with open(os.path.join(BIN, "..", "assets", "UiFont.bin"), "rb") as f:
+            ui_font = f.read()
+        self.assertEqual(r.font[16 * 65:16 * 65 + 16], ui_font[16 * 65:16 * 65 + 16])
+
+    def test_a_long_host_name_is_opened_whole(self):
+        with open(os.path.join(self.dir, "a_rather_long_name.zvr"), "wb") as f:
+            f.write(b"long names open")
+        r = self.ombrisk("{Enter}")
+        self.assertEqual(r.row_text(1)[:15], "long names open")
+
+    def test_the_argument_sets_the_spec_and_its_directory(self):
+        art = os.path.join(self.dir, "art")
+        os.mkdir(art)
+        make_files(art, ["one.zvr", "two.ans"], b"from art")
+        r = self.ombrisk("{Enter}", args=[dos_path(art) + "\\*.zvr"])
+        self.assertEqual(r.row_text(1)[:8], "from art")  # opened by bare name: art is current
+        r = self.ombrisk(args=[dos_path(art) + "\\*.zvr"])
+        self.assertEqual(window(r)[:2], ["ONE.ZVR", ""])
+        spec = " " + dos_path(art) + "\\*.zvr"
+        self.assertEqual(r.row_text(23)[28:28 + len(spec)], spec)
+
+    def test_no_match_leaves_the_window_blank(self):
+        r = self.ombrisk("{Down}{PgDn}{Enter}")
+        self.assertEqual(r.exit, 124)
+        self.assertEqual(window(r), [""] * 16)
+        self.assertEqual(highlighted(r), [])
+
+    def test_esc_ends_in_text_mode_with_the_standard_font(self):
+        make_files(self.dir, ["a.zvr"])
+        r = self.ombrisk("{Esc}")
+        self.assertEqual(r.exit, 0)
+        with open(STANDARD_FONT, "rb") as f:
+            standard = f.read()
+        self.assertEqual(r.font[16 * 65:16 * 65 + 16], standard[16 * 65:16 * 65 + 16])
+        self.assertFalse(r.dump["cursor"]["hidden"])
+
+
+class Scrolling(Folder):
+    def setUp(self):
+        super().setUp()
+        self.names = ["F%02d.ZVR" % i for i in range(20)]
+        make_files(self.dir, self.names)
+
+    def test_down_and_up_scroll_the_window_past_sixteen_entries(self):
+        cases = [
+            ("{Down}" * 15, 0, 20),
+            ("{Down}" * 16, 1, 20),
+            ("{Down}" * 19, 4, 20),
+            ("{Down}" * 25, 4, 20),                        # stops at the last entry
+            ("{Down}" * 17 + "{Up}" * 15, 2, 5),
+            ("{Down}" * 17 + "{Up}" * 16, 1, 5),           # scrolls down
+            ("{Up}", 0, 5),
+        ]
+        for keys, top, row in cases:
+            r = self.ombrisk(keys)
+            self.assertEqual(window(r), self.names[top:top + 16], keys)
+            self.assertEqual(highlighted(r), [row], keys)
+
+    def test_page_keys_put_the_current_entry_at_the_top(self):
+        cases = [
+            ("{PgDn}", 16, self.names[16:] + [""] * 12),
+            ("{PgDn}{PgDn}", 19, self.names[19:] + [""] * 15),
+            ("{PgDn}{PgDn}{PgUp}", 3, self.names[3:19]),
+            ("{Down}{Down}{PgUp}", 0, self.names[:16]),
+        ]
+        for keys, current, rows in cases:
+            r = self.ombrisk(keys)
+            self.assertEqual(window(r), rows, keys)
+            self.assertEqual(highlighted(r), [5], keys)
+            r = self.ombrisk(keys + "{Down}")
+            self.assertEqual(highlighted(r), [6] if current < 19 else [5], keys)
+
+
+class Screens(Folder):
+    def test_help_screen_and_back(self):
+        make_files(self.dir, ["a.zvr", "b.zvr"])
+        r = self.ombrisk("{Down}{F1}")
+        self.assertEqual(r.row_text(2)[28:40], "Ombrisk Help")
+        lines = {5: (16, "F1: Display this screen."), 6: (20, "For more detailed help, consult the"),
+                 7: (20, "accompanying documentation."), 9: (16, "F2: Select speed at which Ombrisk scrolls."),
+                 11: (16, "F3: Select display resolution."),
+                 13: (16, "F4: Specify path/filespec of files to view."),
+                 16: (16, "\u2191,\u2193: Scroll through file list."), 17: (16, "[Enter]: Display selected file.")}
+        for row, (column, text) in lines.items():
+            self.assertEqual(r.row_text(row)[column - 1:column - 1 + len(text)], text)
+            self.assertEqual(r.cell(column, row)[1], 0x0F)
+        r = self.ombrisk("{Down}{F1}x")
+        self.assertEqual(window(r)[:2], ["B.ZVR", ""])  # the current entry at the top
+        self.assertEqual(highlighted(r), [5])
+
+
+class Prompts(Folder):
+    def test_speed_and_resolution_prompts(self):
+        speed_line = "Viewing Speed:  Presto    Allegro   Moderato  Andante   Grave   "
+        r = self.ombrisk("{F2}")
+        self.assertEqual(r.row_text(25)[:len(speed_line)], speed_line)
+        self.assertEqual([r.cell(c, 25)[1] >> 4 for c in (16, 25, 26)], [1, 1, 0])
+        cases = [
+            ("{F2}{Esc}{Right}{Right}{Esc}{Enter}", 62, " Moderato "),
+            ("{F2}{Left}{Enter}", 62, " Presto   "),
+            ("{F2}" + "{Right}" * 7 + "{Enter}", 62, " Grave    "),
+            ("{F2}{Right}{Right}{Left}{Enter}", 62, " Allegro  "),
+            ("{F3}{Right}{Enter}", 35, " 80x50   "),
+            ("{F3}" + "{Right}" * 5 + "{Enter}", 35, " 320x200 "),
+            ("{F3}{Right}{Right}{Left}{Left}{Left}{Enter}", 35, " 80x25   "),
+        ]
+        for keys, column, field in cases:
+            r = self.ombrisk(keys)
+            self.assertEqual(r.row_text(22)[column - 1:column - 1 + len(field)], field, keys)
+            self.assertEqual(r.row_text(25), " " * 80, keys)
+        r = self.ombrisk("{F3}{Right}{Right}")
+        self.assertEqual(r.row_text(25)[:39], "Resolution:  80x25    80x50    320x200 ")
+        self.assertEqual([r.cell(c, 25)[1] >> 4 for c in (13, 31, 39)], [0, 1, 1])
+
+    def test_path_entry_echoes_upper_case_and_ignores_other_keys(self):
+        r = self.ombrisk("{F4}{Backspace}a{Up}{F1}{Esc}b.z{Backspace}x")
+        self.assertEqual(r.row_text(25)[:10], "Path: AB.X")
+
+    def test_path_entry_composes_the_spec(self):
+        art = os.path.join(self.dir, "art")
+        os.makedirs(os.path.join(art, "art", "art"))
+        make_files(art, ["one.zvr", "two.ans", "six.ans"])
+        make_files(os.path.join(art, "art", "art"), ["nested.zvr"])
+        start = dos_path(art) + "\\*.ZVR"
+        cases = [
+            ("*.ans", start[:-5] + "*.ANS", ["SIX.ANS", "TWO.ANS"]),
+            ("D:\\PICS", "D:\\PICS\\*.*", []),
+            ("D:\\PICS\\", "D:\\PICS\\*.*", []),
+            # From art, "art" makes art\art current and lists ART\*.* there.
+            ("art", "ART\\*.*", ["NESTED.ZVR"]),
+        ]
+        for typed, spec, names in cases:
+            r = self.ombrisk("{F4}" + typed + "{Enter}", args=[start])
+            self.assertEqual(r.row_text(23)[28:28 + min(len(spec), 41) + 1], " " + spec[:41], typed)
+            self.assertEqual(window(r)[:len(names) + 1], names + [""], typed)
+            self.assertEqual(r.row_text(25).strip(), "", typed)
+        # An empty entry names the root; the current directory stays, so a
+        # file there still opens by its bare name.
+        r = self.ombrisk("{F4}{Enter}{F4}*.zvr{Enter}{Enter}", args=[start])
+        self.assertEqual(r.row_text(23)[28:35], " \\*.ZVR")
+        r = self.ombrisk("{F4}{Enter}", args=[start])
+        self.assertEqual(r.row_text(23)[28:34], " \\*.* ")
+
+    def test_a_spec_longer_than_79_characters_is_refused(self):
+        make_files(self.dir, ["a.zvr"])
+        notice = "Path too long: at most 79 characters."
+        r = self.ombrisk("", args=["C:\\" + "X" * 76 + "\\*.ZVR"])
+        self.assertEqual(r.row_text(25)[:len(notice)], notice)
+        self.assertEqual(r.row_text(23)[28:35], " *.ZVR ")
+        self.assertEqual(window(r)[:1], ["A.ZVR"])
+        r = self.ombrisk("x", args=["C:\\" + "X" * 76 + "\\*.ZVR"])
+        self.assertEqual(r.row_text(25), " " * 80)
+        # Eighty typed characters end the entry at once and cannot fit.
+        r = self.ombrisk("{F4}" + "y" * 80)
+        self.assertEqual(r.row_text(25)[:len(notice)], notice)
+        self.assertEqual(r.row_text(23)[28:35], " *.ZVR ")
+        self.assertEqual(window(r)[:1], ["A.ZVR"])
+        # 79 characters fit.
+        r = self.ombrisk("{F4}" + "Z" * 75 + "{Enter}")
+        self.assertEqual(r.row_text(23)[28:34], " ZZZZZ")
+        self.assertEqual(r.row_text(25).strip(), "")
+
+
+def picture():
+    """A small picture: red full block, light shade of light blue on blue,
+    a blinking attribute, and an 80-column line."""
+    return (ESC + b"1;31m\xdb" + ESC + b"0;1;34;44m\xb0" + ESC + b"0;5;32m\xdf" + ESC + b"0m\r\n"
+            + b"-" * 80 + b"\r\nend")
+
+
+class Viewing(Folder):
+    def setUp(self):
+        super().setUp()
+        with open(os.path.join(self.dir, "PIC.ZVR"), "wb") as f:
+            f.write(picture())
+
+    def test_80x25(self):
+        r = self.ombrisk("{Enter}")
+        self.assertEqual((r.dump["mode"], r.dump["rows"]), (3, 25))
+        self.assertEqual([r.cell(c, 1) for c in (1, 2, 3, 4)], [(0xDB, 0x0C), (0xB0, 0x19), (0xDF, 0x82), (32, 7)])
+        self.assertEqual(r.row_text(2), "-" * 80)
+        self.assertEqual(r.row_text(3), " " * 80)
+        self.assertEqual(r.row_text(4)[:3], "end")
+        with open(STANDARD_FONT, "rb") as f:
+            standard = f.read()
+        self.assertEqual(r.font[16 * 65:16 * 65 + 16], standard[16 * 65:16 * 65 + 16])
+        self.assertTrue(r.dump["cursor"]["hidden"])
+
+    def test_80x50(self):
+        r = self.ombrisk("{F3}{Right}{Enter}{Enter}")
+        self.assertEqual((r.dump["mode"], r.dump["rows"]), (3, 50))
+        self.assertEqual(r.cell(1, 1), (0xDB, 0x0C))
+        self.assertEqual(r.row_text(4)[:3], "end")
+
+    def test_320x200(self):
+        r = self.ombrisk("{F3}{Right}{Right}{Enter}{Enter}")
+        self.assertEqual(r.dump["mode"], 19)
+        p = r.pixels
+        self.assertEqual([p[120], p[320 + 120]], [12, 12])
+        self.assertEqual([p[121], p[320 + 121]], [73, 73])
+        self.assertEqual([p[122], p[320 + 122]], [2, 0])
+        self.assertEqual(r.dac[73 * 3:74 * 3], MINI_PALETTE_ENTRY_73)
+        # The dashes and "end" fill bottom pixels only; the wrapped line end
+        # leaves text row 3 empty.
+        self.assertEqual(p[2 * 320 + 120:2 * 320 + 200], bytes(80))
+        self.assertEqual(p[3 * 320 + 120:3 * 320 + 200], bytes([7]) * 80)
+        self.assertEqual(p[6 * 320 + 120:6 * 320 + 123], bytes(3))
+        self.assertEqual(p[7 * 320 + 120:7 * 320 + 124], bytes([7, 7, 7, 0]))
+        self.assertEqual(p[0], 0)
+
+    def test_the_browser_returns_after_a_key(self):
+        r = self.ombrisk("{Enter}x")
+        self.assertEqual(r.dump["mode"], 3)
+        self.assertEqual(window(r)[:1], ["PIC.ZVR"])
+
+
+class Pacing(Folder):
+    def setUp(self):
+        super().setUp()
+        with open(os.path.join(self.dir, "X.ZVR"), "wb") as f:
+            f.write(b"x" * 1000)
+
+    def drawn(self, keys, stop_at):
+        r = self.ombrisk(keys, options=["--stop-at=%d" % stop_at])
+        return r.text[:4000:2].count(b"x")
+
+    def test_each_speed_draws_at_its_delay(self):
+        # Allegro: about 1 ms a character; Grave: about 4.
+        self.assertEqual(self.drawn("{Enter}", 100), 1000)
+        self.assertTrue(450 <= self.drawn("{F2}{Right}{Enter}{Enter}", 500) <= 500)
+        self.assertTrue(110 <= self.drawn("{F2}" + "{Right}" * 4 + "{Enter}{Enter}", 500) <= 125)
+
+    def test_a_key_stops_the_drawing_and_answers_the_final_wait(self):
+        # Grave would take about 4 s over the file; a key at 200 ms stops
+        # it, is taken by the final wait, and the browser is back by 1 s.
+        grave = "{F2}" + "{Right}" * 4 + "{Enter}{Enter}"
+        r = self.ombrisk(grave + "{wait:200}x", options=["--stop-at=1000"])
+        self.assertEqual(window(r)[:1], ["X.ZVR"])
+        self.assertEqual(r.dump["keys_left"], 0)
+        r = self.ombrisk(grave, options=["--stop-at=1000"])
+        self.assertEqual(r.row_text(1), "x" * 80)  # still drawing without the key
+
+
+class EndOfFile(Folder):
+    def view(self, data):
+        with open(os.path.join(self.dir, "F.ZVR"), "wb") as f:
+            f.write(data)
+        return self.ombrisk("{Enter}")
+
+    def test_byte_26_ends_the_display(self):
+        r = self.view(b"abc\x1adef")
+        self.assertEqual(r.row_text(1)[:6], "abc   ")
+
+    def test_a_file_of_whole_blocks_ends_after_its_last_block(self):
+        r = self.view(b"b" * 4096)
+        self.assertEqual(r.row_text(24), "b" * 80)
+        self.assertEqual(r.row_text(25), "b" * 16 + " " * 64)
+
+    def test_a_sequence_split_between_blocks_acts_whole(self):
+        for before in (2045, 2046, 2047):
+            r = self.view(b"a" * before + b"\x1b[1;31mZ")
+            row, column = divmod(before, 80)
+            self.assertEqual(r.cell(column + 1, row + 1 - 1), (ord("Z"), 0x0C), before)
+
+
+class OutOfMemory(Folder):
+    def test_a_list_that_exhausts_the_heap_ends_with_status_2(self):
+        for i in range(30000):
+            open(os.path.join(self.dir, "F%05d.ZVR" % i), "w").close()
+        empty = tempfile.mkdtemp(prefix="om", dir="/tmp")
+        self.addCleanup(shutil.rmtree, empty)
+        exe = os.path.join(BIN, "ombrisk")
+
+        def run_limited(limit_kb, cwd):
+            dump = os.path.join(empty, "dump.json")
+            cmd = "ulimit -v %d; exec '%s' --display=headless --idle-limit=10 --dump=%s" % (limit_kb, exe, dump)
+            proc = subprocess.run(["sh", "-c", cmd], cwd=cwd, capture_output=True, timeout=120)
+            return proc.returncode
+
+        # The smallest address space in which the browser starts on an
+        # empty folder; a little more than that cannot hold 30000 entries.
+        limits = [k * 1000 for k in range(4, 64)]
+        base = next((k for k in limits if run_limited(k, empty) == 124), None)
+        if base is None or run_limited(base, empty) != 124:
+            self.skipTest("the address-space limit cannot be lowered usefully here (sanitizer build?)")
+        outcomes = {}
+        for limit in range(base, base + 4000, 250):
+            outcomes[limit] = run_limited(limit, self.dir)
+            if outcomes[limit] == 2:
+                break
+        self.assertIn(2, outcomes.values(), outcomes)
+        with open(os.path.join(empty, "dump.json")) as f:
+            text = bytes.fromhex(json.load(f)["text"])
+        self.assertIn("Not enough memory.  Terminating.", cp437(text[::2]))
+
+
+class Corpus(unittest.TestCase):
+    def test_every_corpus_file_views_to_the_end_in_every_resolution(self):
+        folder = os.path.join(CORPUS, "ansi") if CORPUS else ""
+        if not os.path.isdir(folder):
+            print("skipped: no corpus at %r" % folder)
+            self.skipTest("no corpus")
+        names = sorted(n for n in os.listdir(folder) if os.path.isfile(os.path.join(folder, n)))
+        with tempfile.TemporaryDirectory() as tmp:
+            for name in names:
+                shutil.copy(os.path.join(folder, name), os.path.join(tmp, "ART.ZVR"))
+                for keys, mode in (("{Enter}", 3), ("{F3}{Right}{Enter}{Enter}", 3),
+                                   ("{F3}{Right}{Right}{Enter}{Enter}", 19)):
+                    r = run("ombrisk", keys=keys, cwd=tmp)
+                    self.assertEqual(r.exit, 124, (name, keys, r.stderr[-300:]))
+                    self.assertEqual(r.dump["mode"], mode, (name, keys))
+                    self.assertEqual(r.dump["keys_left"], 0, (name, keys))
+
+
+if __name__ == "__main__":
+    unittest.main()
