@@ -186,7 +186,12 @@ class WindowDisplay : public Display {
     picture_ = nullptr;
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
-    if (video_open_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (video_open_) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      // With nothing else of SDL in use, its own connections (the desktop
+      // bus among them) are closed too.
+      if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    }
     video_open_ = false;
   }
 
