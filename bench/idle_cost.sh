@@ -8,7 +8,9 @@
 # PROGRAM defaults to the display test program of the build folder (it
 # waits for a key on a full screen; with the argument "cursor" the cursor
 # blinks meanwhile); SECONDS (default 10) is how long each display is
-# watched; the ARGUMENTS go to the program.
+# watched; the ARGUMENTS go to the program.  SETTLE (seconds, default 1)
+# is how long the program may take to reach its key wait before the
+# watching starts.
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -31,7 +33,7 @@ cpu_ticks() {
 # Watches a running process for the given seconds and prints its CPU share.
 measure() {
   label=$1 pid=$2
-  sleep 1   # let it draw its screen and settle in its key wait
+  sleep "${SETTLE:-1}"   # let it draw its screen and settle in its key wait
   before=$(cpu_ticks "$pid")
   sleep "$seconds"
   after=$(cpu_ticks "$pid")

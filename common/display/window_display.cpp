@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "cp437.h"
 #include "host.h"
 #include "pc_keys.h"
 #include "shown_state.h"
@@ -95,6 +96,13 @@ BiosKey TranslateKey(const SDL_Keysym& keysym) {
   if (sym == SDLK_KP_MULTIPLY) return BiosKey{'*', 0x37, true};
   if (sym == SDLK_KP_DIVIDE) return BiosKey{'/', 0x35, true};
 
+  // A key that types a letter beyond ASCII (on keyboards other than the
+  // US one) gives its code page 437 code, with scan code 0 as the PC gives
+  // for characters typed by their code.
+  if (sym >= 0xA0 && sym < 0x10000) {
+    const int code = UnicodeToCp437(static_cast<char32_t>(sym));
+    return code >= 0x80 ? BiosKey{static_cast<uint8_t>(code), 0, true} : BiosKey{};
+  }
   if (sym < 32 || sym > 126) return BiosKey{};
   // Printable keys: the character the key types on a US keyboard with the
   // shift state held; Caps Lock shifts letters only.
