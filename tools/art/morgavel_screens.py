@@ -19,7 +19,8 @@ WHITE, GREY, DARK_GREY, BLUE, LIGHT_BLUE = 0xF, 0x7, 0x8, 0x1, 0x9
 def draw_picture(canvas, picture, column, row, colour_of):
     """Draws a picture with half and full blocks.  `colour_of(x, y, full)`
     gives (char, fg, bg) for a cell whose top pixel row is y; `full` tells a
-    cell with both pixels set from a half one."""
+    cell with both pixels set from a half one.  Returns the cells drawn."""
+    cells = set()
     for y in range(0, len(picture), 2):
         for x in range(len(picture[0])):
             top = set_pixel(picture, x, y)
@@ -30,19 +31,26 @@ def draw_picture(canvas, picture, column, row, colour_of):
             if not (top and bottom):
                 char = UPPER if top else LOWER
             canvas.put(column + x, row + y // 2, char, fg, bg)
+            cells.add((column + x, row + y // 2))
+    return cells
 
 
-def drop_shadow(canvas, first_row, last_row, char, fg, letters=(FULL, LOWER, UPPER, DARK, MEDIUM)):
-    """Puts a shade cell right of and below every letter cell that has an
-    empty cell there, the way a light from the top left would cast it."""
+def drop_shadow(canvas, letters, last_row, char, fg):
+    """Puts a shade cell right of and below every cell of each letter, the
+    way a light from the top left would cast it, on empty cells only.  The
+    shade stays on the letter's outside: a cell with letter cells both to
+    its right and below it (a counter, the notch of a V) is left black."""
     marks = []
-    for row in range(first_row, last_row + 1):
-        for column in range(1, 80):
-            if canvas.char(column, row) not in letters:
-                continue
-            for dc, dr in ((1, 0), (1, 1)):
-                c, r = column + dc, row + dr
-                if canvas.inside(c, r) and r <= last_row and canvas.char(c, r) == 0x20:
+    for cells in letters:
+        for column, row in cells:
+            for c, r in ((column + 1, row), (column + 1, row + 1)):
+                if (c, r) in cells or not canvas.inside(c, r) or r > last_row:
+                    continue
+                if canvas.char(c, r) != 0x20:
+                    continue
+                right = any((c2, r) in cells for c2 in range(c + 1, c + 16))
+                below = any((c, r2) in cells for r2 in range(r + 1, r + 24))
+                if not (right and below):
                     marks.append((c, r))
     for c, r in marks:
         canvas.put(c, r, char, fg, 0)
@@ -53,7 +61,8 @@ def drop_shadow(canvas, first_row, last_row, char, fg, letters=(FULL, LOWER, UPP
 
 def tall_m():
     """The initial letter: 12 pixels wide and 40 tall.  Three-pixel legs, a
-    stepped V hanging from the top, a cut across the legs and a foot plate
+    V of one-pixel strokes stepping inwards from the top of the legs to a
+    point in the middle columns, a cut across the legs and a foot plate
     under the left leg and the middle."""
     rows = []
     for y in range(40):
@@ -64,9 +73,11 @@ def tall_m():
         elif y != 27:
             for x in (0, 1, 2, 9, 10, 11):
                 row[x] = "#"
-            for step, (left, right) in enumerate(((3, 8), (4, 7), (5, 6))):
-                if 3 * step <= y <= 3 * step + 4:
-                    row[left] = row[right] = "#"
+            for step, (first, last) in enumerate(((0, 5), (4, 9), (8, 13))):
+                if first <= y <= last:
+                    row[3 + step] = row[8 - step] = "#"
+            if 12 <= y <= 15:
+                row[5] = row[6] = "#"
         rows.append("".join(row))
     return rows
 
@@ -193,19 +204,19 @@ def grey_ramp(height):
 
 def title_screen():
     c = Canvas(23)
-    draw_picture(c, tall_m(), 4, 1, grey_ramp(40))
+    letters = [draw_picture(c, tall_m(), 4, 1, grey_ramp(40))]
     # The foot plate is a dark grey ledge the letter stands on.
     for column in range(4, 15):
         c.put(column, 20, UPPER, DARK_GREY, 0)
     x = 21
     for letter in "ORGA":
-        draw_picture(c, bitmap(SMALL_LETTERS[letter]), x, 5, grey_ramp(12))
+        letters.append(draw_picture(c, bitmap(SMALL_LETTERS[letter]), x, 5, grey_ramp(12)))
         x += 11
     x = 32
     for letter in "VEL":
-        draw_picture(c, bitmap(SMALL_LETTERS[letter]), x, 13, grey_ramp(12))
+        letters.append(draw_picture(c, bitmap(SMALL_LETTERS[letter]), x, 13, grey_ramp(12)))
         x += 11
-    drop_shadow(c, 1, 19, LIGHT, DARK_GREY)
+    drop_shadow(c, letters, 19, LIGHT, DARK_GREY)
     # The foot's shadow reaches only the cells the title ever shows.
     c.put(15, 20, LIGHT, DARK_GREY, 0)
     c.put(16, 20, LIGHT, DARK_GREY, 0)
@@ -541,41 +552,43 @@ ZOVAR = {
 """,
 }
 
-PRODUCTION = {
-    "P": ["######.", "#######", "##...##", "##...##", "##...##", "##...##", "#######", "######.",
-          "##.....", "##.....", "##.....", "##.....", "##.....", "##.....", "##.....", "##....."],
-    "R": ["######.", "#######", "##...##", "##...##", "##...##", "##..###", "######.", "#####..",
-          "##.##..", "##.##..", "##..##.", "##..##.", "##...##", "##...##", "##...##", "##...##"],
-    "O": [".#####.", "#######", "##...##", "##...##", "##...##", "##...##", "##...##", "##...##",
-          "##...##", "##...##", "##...##", "##...##", "##...##", "##...##", "#######", ".#####."],
-    "D": ["######.", "#######", "##...##", "##...##", "##...##", "##...##", "##...##", "##...##",
-          "##...##", "##...##", "##...##", "##...##", "##...##", "##...##", "#######", "######."],
-    "U": ["##...##", "##...##", "##...##", "##...##", "##...##", "##...##", "##...##", "##...##",
-          "##...##", "##...##", "##...##", "##...##", "##...##", "##...##", "#######", ".#####."],
-    "C": [".######", "#######", "##.....", "##.....", "##.....", "##.....", "##.....", "##.....",
-          "##.....", "##.....", "##.....", "##.....", "##.....", "##.....", "#######", ".######"],
-    "T": ["#######", "#######", "..###..", "..###..", "..###..", "..###..", "..###..", "..###..",
-          "..###..", "..###..", "..###..", "..###..", "..###..", "..###..", "..###..", "..###.."],
-    "I": ["..###..", "..###..", "..###..", "..###..", "..###..", "..###..", "..###..", "..###..",
-          "..###..", "..###..", "..###..", "..###..", "..###..", "..###..", "..###..", "..###.."],
-    "N": ["##...##", "###..##", "###..##", "####.##", "####.##", "##.####", "##.####", "##..###",
-          "##..###", "##...##", "##...##", "##...##", "##...##", "##...##", "##...##", "##...##"],
-}
+def production_letters():
+    """PRODUCTION's letters: 6 pixels wide and 18 tall, two-pixel strokes."""
+    side, top = "##..##", "######"
+    return {
+        "P": ["#####.", top] + [side] * 4 + [top, "#####."] + ["##...."] * 8,
+        "R": ["#####.", top] + [side] * 4 + [top, "#####."] + ["##.##."] * 4 + [side] * 4,
+        "O": [".####.", top] + [side] * 14 + [top, ".####."],
+        "D": ["#####.", top] + [side] * 14 + [top, "#####."],
+        "U": [side] * 16 + [top, ".####."],
+        "C": [".#####", top] + ["##...."] * 14 + [top, ".#####"],
+        "T": [top, top] + ["..##.."] * 16,
+        "I": [top, top] + ["..##.."] * 14 + [top, top],
+        "N": [side] * 3 + ["###.##"] * 4 + ["##.###"] * 4 + [side] * 7,
+    }
 
 
-def blue_chrome(x, y, full):
-    """Light blue letters with a diagonal run of shade through them and a
-    blue ground below their middle."""
-    if not full:
-        return FULL, LIGHT_BLUE, 0
-    stripe = (x + y // 2) % 7
-    if y >= 10 and stripe == 0:
-        return DARK, LIGHT_BLUE, BLUE
-    if y >= 12 and stripe == 3:
-        return MEDIUM, LIGHT_BLUE, BLUE
-    if y >= 14:
-        return DARK, LIGHT_BLUE, BLUE
-    return FULL, LIGHT_BLUE, 0
+def blue_chrome(height):
+    """Light blue letters that turn, from their middle down, into shades of
+    light blue on a blue ground, then blue, with dark grey at their foot."""
+    def colour_of(x, y, full):
+        part = (y // 2) / (height // 2)
+        if not full:
+            return FULL, LIGHT_BLUE if part < 0.75 else BLUE, 0
+        if part < 0.35:
+            return FULL, LIGHT_BLUE, 0
+        if part < 0.45:
+            return UPPER, LIGHT_BLUE, BLUE
+        if part < 0.55:
+            return DARK, LIGHT_BLUE, BLUE
+        if part < 0.65:
+            return MEDIUM, LIGHT_BLUE, BLUE
+        if part < 0.75:
+            return LIGHT, LIGHT_BLUE, BLUE
+        if part < 0.85:
+            return FULL, BLUE, 0
+        return MEDIUM, DARK_GREY, BLUE
+    return colour_of
 
 
 def end_screen():
@@ -584,23 +597,21 @@ def end_screen():
     c.put(31, 1, BULLET, DARK_GREY, 0)
     c.put(49, 1, BULLET, DARK_GREY, 0)
     x = 5
+    letters = []
     for letter in "ZOVAR":
-        draw_picture(c, bitmap(ZOVAR[letter]), x, 3, blue_chrome)
+        letters.append(draw_picture(c, bitmap(ZOVAR[letter]), x, 3, blue_chrome(20)))
         x += 14
-    drop_shadow(c, 3, 12, MEDIUM, DARK_GREY)
+    drop_shadow(c, letters, 12, MEDIUM, DARK_GREY)
     # The artist's framed tag at the right of row 11.
     c.put(74, 11, 0xB4, BLUE, 0)
     c.text(75, 11, "vt", LIGHT_BLUE, 0)
     c.put(77, 11, 0xC3, BLUE, 0)
-    x = 1
+    x = 2
+    letters = []
     for letter in "PRODUCTION":
-        # Stretched to 18 pixel rows: the bowl rows and the stem rows twice.
-        design = PRODUCTION[letter]
-        picture = design[:4] + [design[4]] + design[4:11] + [design[11]] + design[11:]
-        draw_picture(c, picture, x, 13, blue_chrome)
+        letters.append(draw_picture(c, production_letters()[letter], x, 13, blue_chrome(18)))
         x += 8
-    # The shade of the lower word is blue, to sit below the name.
-    drop_shadow(c, 13, 22, LIGHT, BLUE)
+    drop_shadow(c, letters, 22, LIGHT, DARK_GREY)
     c.write(os.path.join(OUT, "end.screen"), [
         "NetEndScreen: the closing production screen, rows 1 to 22.",
         "Drawn by tools/art/morgavel_screens.py.",
