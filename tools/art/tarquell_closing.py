@@ -15,6 +15,13 @@ def draw():
     # magenta; row 14 their reflection in medium and light shade.
     logo.draw_word(s, 12, 6, "ZOVAR", [9, 9, 9, 1, 1, 5, 13, 13], 5)
     rows = logo.word_rows("ZOVAR")
+    # Where one colour band meets the next, the solid cells turn into a
+    # shade of the upper colour over the lower one, so the letters run
+    # from light blue through blue and magenta into light magenta.
+    for r, fg, bg, shade in ((2, 9, 1, "\u2593"), (4, 5, 1, MEDIUM), (5, 13, 5, "\u2592")):
+        for x, c in enumerate(rows[r]):
+            if c == "\u2588":
+                s.put(12 + x, 6 + r, shade, fg, bg)
     for x, c in enumerate(rows[-1]):
         if c != " ":
             s.put(12 + x, 14, MEDIUM if x % 2 else LIGHT, 5)
