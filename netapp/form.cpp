@@ -18,11 +18,14 @@ std::string ReadTextField(int column, int row, int maximum) {
   return ReadLine(maximum);
 }
 
-// Blanks the cell left of the cursor and leaves the cursor on it.
+// Blanks the cell left of the cursor and leaves the cursor on it: the
+// move, a blank, and the same move again.
 void EraseCellLeft() {
-  MoveCursor(CursorColumn() - 1, CursorRow());
+  const int column = CursorColumn() - 1;
+  const int row = CursorRow();
+  MoveCursor(column, row);
   PutChar(' ');
-  MoveCursor(CursorColumn() - 1, CursorRow());
+  MoveCursor(column, row);
 }
 
 }  // namespace
