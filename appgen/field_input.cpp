@@ -58,6 +58,10 @@ void InputField(uint8_t length) {
     if (character != kBackspace) {
       ++count;
     } else if (column >= start_column && count > 0) {
+      // In a field that starts in column 1 the cursor cannot go left of
+      // the start, so a Backspace in the first cell would count too; the
+      // count never goes below 0, which would leave the field taking
+      // another 256 keys.
       --count;
     }
   } while (character != kEnter && character != kEsc && count != length);
