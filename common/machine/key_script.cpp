@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "cp437.h"
+#include "pc_keys.h"
 
 namespace {
 
@@ -29,23 +30,6 @@ constexpr KeyName kNamedKeys[] = {
     {"F7", 0, 0x41},     {"F8", 0, 0x42},     {"F9", 0, 0x43},        {"F10", 0, 0x44},
     {"F11", 0, 0x85},    {"F12", 0, 0x86},
 };
-
-// The scan code of the key that types a printable ASCII character.
-uint8_t ScanOf(char c) {
-  if (std::isalpha(static_cast<unsigned char>(c))) return kLetterScan[std::tolower(static_cast<unsigned char>(c)) - 'a'];
-  static const char kRow1[] = "1234567890-=";
-  static const char kRow1Shift[] = "!@#$%^&*()_+";
-  for (int i = 0; i < 12; ++i) {
-    if (c == kRow1[i] || c == kRow1Shift[i]) return static_cast<uint8_t>(0x02 + i);
-  }
-  static const struct { char plain, shifted; uint8_t scan; } kOthers[] = {
-      {'[', '{', 0x1A}, {']', '}', 0x1B}, {';', ':', 0x27}, {'\'', '"', 0x28}, {'`', '~', 0x29},
-      {'\\', '|', 0x2B}, {',', '<', 0x33}, {'.', '>', 0x34}, {'/', '?', 0x35}, {' ', ' ', 0x39}};
-  for (const auto& k : kOthers) {
-    if (c == k.plain || c == k.shifted) return k.scan;
-  }
-  return 0;
-}
 
 bool EqualsNoCase(std::string_view a, const char* b) {
   const size_t n = std::strlen(b);
@@ -110,7 +94,7 @@ bool ParseKeyScript(std::string_view script, std::vector<ScriptKey>& keys, std::
     const char c = script[pos];
     if (c == '{' && pos + 1 < script.size() && script[pos + 1] == '{') {
       key.ascii = '{';
-      key.scan = ScanOf('{');
+      key.scan = ScanOfCharacter('{');
       pos += 2;
     } else if (c == '{') {
       const size_t close = script.find('}', pos);
@@ -149,7 +133,7 @@ bool ParseKeyScript(std::string_view script, std::vector<ScriptKey>& keys, std::
         key.scan = 0x0F;
       } else if (u >= 0x20 && u < 0x7F) {
         key.ascii = static_cast<uint8_t>(u);
-        key.scan = ScanOf(static_cast<char>(u));
+        key.scan = ScanOfCharacter(static_cast<char>(u));
       } else {
         const int code = u < 0x20 ? -1 : UnicodeToCp437(static_cast<char32_t>(u));
         if (code <= 0) {
