@@ -11,11 +11,6 @@
 
 namespace {
 
-// Scan codes of the letter keys a to z.
-constexpr uint8_t kLetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                     0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                     0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-
 struct KeyName {
   const char* name;
   uint8_t ascii, scan;
@@ -71,13 +66,13 @@ bool NamedKey(std::string_view name, ScriptKey& key) {
     const int letter = std::tolower(static_cast<unsigned char>(name[5])) - 'a';
     if (EqualsNoCase(name.substr(0, 5), "Ctrl-")) {
       key.ascii = static_cast<uint8_t>(letter + 1);
-      key.scan = kLetterScan[letter];
+      key.scan = ScanOfCharacter(static_cast<char>('a' + letter));
       return true;
     }
   }
   if (name.size() == 5 && EqualsNoCase(name.substr(0, 4), "Alt-") && std::isalpha(static_cast<unsigned char>(name[4]))) {
     key.ascii = 0;
-    key.scan = kLetterScan[std::tolower(static_cast<unsigned char>(name[4])) - 'a'];
+    key.scan = ScanOfCharacter(static_cast<char>(std::tolower(static_cast<unsigned char>(name[4]))));
     return true;
   }
   return false;
