@@ -88,10 +88,21 @@ namespace {
 
 }  // namespace
 
+namespace {
+
+// What the directory search looks for: the spec's pattern alone once the
+// spec's directory has become the current one, so that the list shows the
+// files that Enter opens there by their bare names; the whole spec when no
+// directory change was made or it failed.
+std::string search_spec;
+
+}  // namespace
+
 void build_file_list() {
   file_list = FileList();
   SearchRecord record;
-  for (int error = DosFindFirst(file_spec, 0, record); error == 0; error = DosFindNext(record)) {
+  const std::string spec = search_spec.empty() ? std::string(file_spec) : search_spec;
+  for (int error = DosFindFirst(spec, 0, record); error == 0; error = DosFindNext(record)) {
     FileEntry* e = allocate_entry(record.name, record.host_name);
     if (!e) out_of_memory();
     insert_sorted(e);
@@ -104,7 +115,10 @@ void change_to_spec_directory() {
   const std::string_view spec = file_spec;
   const size_t separator = last_separator(spec);
   // A failure is silent: the current directory stays.
-  DosChangeDirectory(separator == std::string_view::npos ? spec : spec.substr(0, separator));
+  const bool changed =
+      DosChangeDirectory(separator == std::string_view::npos ? spec : spec.substr(0, separator)) == 0;
+  search_spec = changed && separator != std::string_view::npos ? std::string(spec.substr(separator + 1))
+                                                               : std::string(spec);
 }
 
 }  // namespace ombrisk

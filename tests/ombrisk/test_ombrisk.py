@@ -226,14 +226,16 @@ class Prompts(Folder):
         art = os.path.join(self.dir, "art")
         os.makedirs(os.path.join(art, "art", "art"))
         make_files(art, ["one.zvr", "two.ans", "six.ans"])
+        make_files(os.path.join(art, "art"), ["inner.zvr"])
         make_files(os.path.join(art, "art", "art"), ["nested.zvr"])
         start = dos_path(art) + "\\*.ZVR"
         cases = [
             ("*.ans", start[:-5] + "*.ANS", ["SIX.ANS", "TWO.ANS"]),
             ("D:\\PICS", "D:\\PICS\\*.*", []),
             ("D:\\PICS\\", "D:\\PICS\\*.*", []),
-            # From art, "art" makes art\art current and lists ART\*.* there.
-            ("art", "ART\\*.*", ["NESTED.ZVR"]),
+            # From art, "art" makes art\art current and lists its files,
+            # the ones Enter opens there by their bare names.
+            ("art", "ART\\*.*", ["INNER.ZVR"]),
         ]
         for typed, spec, names in cases:
             r = self.ombrisk("{F4}" + typed + "{Enter}", args=[start])
