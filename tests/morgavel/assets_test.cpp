@@ -141,9 +141,45 @@ TEST(MorgavelAssets, CreditsInVerticalBands) {
   EXPECT_NE(all.find("Thanks...."), std::string::npos);
 }
 
-TEST(MorgavelAssets, EndScreenHeadline) {
+TEST(MorgavelAssets, TitleInitialStandsAloneDownTheLeft) {
+  // The tall initial fills columns 4 to 16 of rows 1 to 20, with blank
+  // columns on either side of it; the rest of the name lies further right.
+  bool top = false, foot = false;
+  for (int row = 1; row <= 20; ++row) {
+    for (int column = 1; column <= 19; ++column) {
+      const bool blank = Char(NetTitleScreen, column, row) == ' ';
+      if (column < 4 || column > 16) {
+        EXPECT_TRUE(blank) << column << "," << row;
+      } else if (!blank) {
+        top |= row == 1;
+        foot |= row == 20;
+      }
+    }
+  }
+  EXPECT_TRUE(top && foot);
+}
+
+TEST(MorgavelAssets, EndScreenHeadlineNameAndTag) {
   EXPECT_EQ(Text(NetEndScreen, 33, 1, 15), "This has been a");
   for (int column = 33; column <= 47; ++column) EXPECT_EQ(Attribute(NetEndScreen, column, 1), 0x0F);
+  // The lettering of rows 3 to 22 is light blue, blue and dark grey, partly
+  // on a blue ground.
+  int on_blue = 0;
+  for (int row = 3; row <= 22; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      if (Char(NetEndScreen, column, row) == ' ') continue;
+      const uint8_t attribute = Attribute(NetEndScreen, column, row);
+      const int fg = attribute & 0x0F, bg = attribute >> 4;
+      EXPECT_TRUE(fg == 0x09 || fg == 0x01 || fg == 0x08) << column << "," << row;
+      EXPECT_TRUE(bg == 0 || bg == 1) << column << "," << row;
+      on_blue += bg == 1;
+    }
+  }
+  EXPECT_GT(on_blue, 0);
+  // The artist's tag in a small frame at the right of row 11.
+  EXPECT_EQ(Char(NetEndScreen, 74, 11), 0xB4);
+  EXPECT_EQ(Char(NetEndScreen, 77, 11), 0xC3);
+  EXPECT_NE(Text(NetEndScreen, 75, 11, 2), "  ");
 }
 
 TEST(MorgavelAssets, ThinFontRedrawsExactlyItsGlyphs) {
