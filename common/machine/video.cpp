@@ -133,8 +133,9 @@ int NextRetraceEdge(int64_t now, int state) {
     clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
     m.clock_ns = edge;
   } else {
-    m.clock_ns = edge;
-    Tick();
+    // The emulated clock goes there as a wait does, so --stop-at, the idle
+    // stop and timed keys act at their own moments on the way.
+    AdvanceTo(edge);
   }
   return !state;
 }
@@ -142,7 +143,7 @@ int NextRetraceEdge(int64_t now, int state) {
 void PaceDelayUnit() {
   Machine& m = *machine;
   if (!m.real_time) {
-    m.clock_ns += 1000;
+    AdvanceTo(m.clock_ns + 1000);
     return;
   }
   m.delay_debt_ns += 1000;

@@ -71,11 +71,40 @@ TEST(Keyboard, IdleLimitAndStopAt) {
             }),
             124);
   EXPECT_EQ(ClockMilliseconds(), 2000u);
-  EXPECT_EQ(RunTestProgram({"--stop-at=700"}, [] {
-              for (;;) Pause(100);
-            }),
-            124);
-  EXPECT_EQ(ClockMilliseconds(), 700u);
+  // However the program spends its time, the run stops at that very moment.
+  struct Case {
+    const char* name;
+    void (*spend)();
+  } cases[] = {
+      {"pauses", [] { Pause(100); }},
+      {"retrace waits",
+       [] {
+         while (PortRead(0x3DA) & 8) {
+         }
+         while (!(PortRead(0x3DA) & 8)) {
+         }
+       }},
+      {"delay units between key checks",
+       [] {
+         for (int i = 0; i < 4096; ++i) PortRead(0x43);
+         KeyWaiting();
+       }},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RunTestProgram({"--stop-at=700"}, [&] {
+                for (;;) c.spend();
+              }),
+              124)
+        << c.name;
+    EXPECT_EQ(ClockMilliseconds(), 700u) << c.name;
+    EXPECT_EQ(RunTestProgram({"--keys=a", "--idle-limit=300"}, [&] {
+                WaitKey();
+                for (;;) c.spend();
+              }),
+              124)
+        << c.name;
+    EXPECT_EQ(ClockMilliseconds(), 300u) << c.name;
+  }
 }
 
 TEST(Keyboard, ConsoleBreakEndsAtTheNextOutputOrKeyRead) {
