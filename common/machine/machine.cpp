@@ -44,8 +44,10 @@ void DeliverTimedKeys(int64_t now) {
     if (key.delay_ms < 0) return;
     const int64_t due = m.last_press_ns + key.delay_ms * 1000000;
     if (now < due || static_cast<int>(m.key_buffer.size()) >= kKeyBufferSize) return;
+    // A key that had to wait for room in the buffer is pressed now, and
+    // the next wait counts from now.
     ++m.next_key;
-    m.last_press_ns = m.real_time ? now : due;
+    m.last_press_ns = now;
     if (key.ctrl_break) {
       HostPressCtrlBreak();
     } else {

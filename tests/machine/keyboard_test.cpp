@@ -64,6 +64,21 @@ TEST(Keyboard, ScriptKeysWaitForAnEmptyBufferAndTimedKeysForTheClock) {
   });
 }
 
+TEST(Keyboard, AWaitCountsFromWhenTheKeyBeforeWasReallyPressed) {
+  // Sixteen keys due at once: fifteen fill the buffer and the last one is
+  // pressed only when the program makes room at 5000 ms; the wait after it
+  // runs from then.
+  std::string keys = "--keys=";
+  for (int i = 0; i < 16; ++i) keys += "{wait:0}x";
+  keys += "{wait:1000}y";
+  RunTestProgram({keys}, [] {
+    Pause(5000);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(WaitKey(), 'x');
+    EXPECT_EQ(WaitKey(), 'y');
+    EXPECT_EQ(ClockMilliseconds(), 6000u);
+  });
+}
+
 TEST(Keyboard, IdleLimitAndStopAt) {
   EXPECT_EQ(RunTestProgram({"--keys=a", "--idle-limit=2000"}, [] {
               WaitKey();
