@@ -3,6 +3,7 @@
 #include "key_script.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -50,6 +51,29 @@ int32_t DecodeUtf8(std::string_view s, size_t& pos) {
   return c;
 }
 
+// The waits of one script add up to at most this many milliseconds (about
+// 31 years), so that no moment of the run's clock can overflow.
+constexpr long long kMaxWaitMs = 999999999999;
+
+}  // namespace
+
+std::string QuoteForMessage(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02X", b);
+      out += escape;
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+namespace {
+
 bool NamedKey(std::string_view name, ScriptKey& key) {
   for (const auto& k : kNamedKeys) {
     if (EqualsNoCase(name, k.name)) {
@@ -83,6 +107,7 @@ bool NamedKey(std::string_view name, ScriptKey& key) {
 bool ParseKeyScript(std::string_view script, std::vector<ScriptKey>& keys, std::string& error) {
   keys.clear();
   int64_t pending_delay = -1;
+  long long total_wait_ms = 0;
   size_t pos = 0;
   while (pos < script.size()) {
     ScriptKey key;
@@ -101,17 +126,23 @@ bool ParseKeyScript(std::string_view script, std::vector<ScriptKey>& keys, std::
       pos = close + 1;
       if (name.size() > 5 && EqualsNoCase(name.substr(0, 5), "wait:")) {
         const std::string digits(name.substr(5));
-        char* end = nullptr;
-        const long long ms = std::strtoll(digits.c_str(), &end, 10);
-        if (digits.empty() || *end != '\0' || ms < 0 || !std::isdigit(static_cast<unsigned char>(digits[0]))) {
-          error = "key script: bad wait {" + std::string(name) + "}";
+        bool all_digits = !digits.empty() && digits.size() <= 12;
+        for (const char d : digits) all_digits = all_digits && std::isdigit(static_cast<unsigned char>(d));
+        if (!all_digits) {
+          error = "key script: bad wait {" + QuoteForMessage(name) + "}";
+          return false;
+        }
+        const long long ms = std::strtoll(digits.c_str(), nullptr, 10);
+        total_wait_ms += ms;
+        if (total_wait_ms > kMaxWaitMs) {
+          error = "key script: the waits add up to more than " + std::to_string(kMaxWaitMs) + " ms";
           return false;
         }
         pending_delay = (pending_delay < 0 ? 0 : pending_delay) + ms;
         continue;
       }
       if (!NamedKey(name, key)) {
-        error = "key script: unknown key {" + std::string(name) + "}";
+        error = "key script: unknown key {" + QuoteForMessage(name) + "}";
         return false;
       }
     } else if (c == '\n' || c == '\r') {
@@ -132,7 +163,9 @@ bool ParseKeyScript(std::string_view script, std::vector<ScriptKey>& keys, std::
       } else {
         const int code = u < 0x20 ? -1 : UnicodeToCp437(static_cast<char32_t>(u));
         if (code <= 0) {
-          error = "key script: the character U+" + std::to_string(u) + " has no key";
+          char text[64];
+          std::snprintf(text, sizeof text, "key script: the character U+%04X has no key", static_cast<unsigned>(u));
+          error = text;
           return false;
         }
         key.ascii = static_cast<uint8_t>(code);

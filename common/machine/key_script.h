@@ -21,3 +21,7 @@ struct ScriptKey {
 // returns false with a message naming the fault in `error`.
 bool ParseKeyScript(std::string_view script, std::vector<ScriptKey>& keys,
                     std::string& error);
+
+// Text quoted in a one-line message: control characters (a line break in a
+// key file, say) are written as \xNN.
+std::string QuoteForMessage(std::string_view text);

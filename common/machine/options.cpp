@@ -79,7 +79,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::vector<std::stri
     const bool has_value = eq != std::string::npos;
     if (name == "--display" && has_value) {
       if (value != "window" && value != "terminal" && value != "headless") {
-        error = "bad host option " + arg + ": the display is window, terminal or headless";
+        error = "bad host option " + QuoteForMessage(arg) + ": the display is window, terminal or headless";
         return false;
       }
       options.display = value;
@@ -91,7 +91,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::vector<std::stri
     } else if (name == "--keys-file" && has_value) {
       std::ifstream in(value, std::ios::binary);
       if (!in) {
-        error = "bad host option " + arg + ": cannot read the file";
+        error = "bad host option " + QuoteForMessage(arg) + ": cannot read the file";
         return false;
       }
       std::stringstream text;
@@ -102,12 +102,12 @@ bool ParseOptions(int argc, char** argv, Options& options, std::vector<std::stri
       }
     } else if (name == "--idle-limit" && has_value) {
       if (!ParseMs(value, options.idle_limit_ms)) {
-        error = "bad host option " + arg + ": give milliseconds";
+        error = "bad host option " + QuoteForMessage(arg) + ": give milliseconds";
         return false;
       }
     } else if (name == "--stop-at" && has_value) {
       if (!ParseMs(value, options.stop_at_ms)) {
-        error = "bad host option " + arg + ": give milliseconds";
+        error = "bad host option " + QuoteForMessage(arg) + ": give milliseconds";
         return false;
       }
     } else if (name == "--snapshot" && has_value && !value.empty()) {
@@ -118,11 +118,11 @@ bool ParseOptions(int argc, char** argv, Options& options, std::vector<std::stri
       options.audio_out = value;
     } else if (name == "--adapter" && has_value) {
       if (!ParseAdapter(value, options.adapter)) {
-        error = "bad host option " + arg + ": unknown adapter";
+        error = "bad host option " + QuoteForMessage(arg) + ": unknown adapter";
         return false;
       }
     } else {
-      error = "bad host option " + arg + " (see --help)";
+      error = "bad host option " + QuoteForMessage(arg) + " (see --help)";
       return false;
     }
   }

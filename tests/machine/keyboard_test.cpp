@@ -35,10 +35,15 @@ TEST(KeyScript, NamesGiveThePcKeyboardsCodes) {
   EXPECT_EQ(keys[0].delay_ms, -1);
   EXPECT_EQ(keys[1].delay_ms, 300);
   EXPECT_TRUE(keys[2].ctrl_break);
-  for (const char* bad : {"{Enter", "{Bogus}", "{wait:}", "{wait:-4}", "{wait:12x}", "{Ctrl-1}", "\xff"}) {
+  for (const char* bad : {"{Enter", "{Bogus}", "{wait:}", "{wait:-4}", "{wait:12x}", "{Ctrl-1}", "\xff",
+                          "{wait:99999999999999999999}a", "{wait:999999999999}{wait:999999999999}a",
+                          "{Ent\ner}", "{wait:5\r\n}a", "\x01"}) {
     EXPECT_FALSE(ParseKeyScript(bad, keys, error)) << bad;
     EXPECT_FALSE(error.empty()) << bad;
+    EXPECT_EQ(error.find_first_of("\r\n"), std::string::npos) << "one line: " << error;
   }
+  ASSERT_FALSE(ParseKeyScript("\xe2\x82\xac", keys, error));
+  EXPECT_NE(error.find("U+20AC"), std::string::npos) << error;
 }
 
 TEST(Keyboard, ExtendedKeysArriveAsZeroThenScanCode) {

@@ -36,7 +36,8 @@ class HostOptions(unittest.TestCase):
 
     def test_bad_options_are_refused_before_anything_runs(self):
         for bad in ["--display=tv", "--keys={Nope}", "--keys-file=/nonexistent/keys", "--idle-limit=soon",
-                    "--adapter=hercules", "--frobnicate"]:
+                    "--adapter=hercules", "--frobnicate", "--display=tv\nset", "--keys={Ent\ner}",
+                    "--keys={wait:99999999999999999999}a"]:
             with self.subTest(option=bad):
                 proc = subprocess.run([program("machine_probe"), bad], capture_output=True, text=True)
                 self.assertEqual(proc.returncode, 2)
