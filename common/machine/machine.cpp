@@ -247,8 +247,10 @@ void Boot(const Options& options, const char* name, bool for_test) {
   m.start_real_ns = MonotonicNs();
 
   // The BIOS equipment word: initial video mode 80x25 colour, or 80x25
-  // monochrome on a monochrome adapter.
-  const bool mono = options.adapter == AdapterSetting::kMda;
+  // monochrome where a monochrome display hangs on an adapter that has the
+  // monochrome text mode (the MCGA has none and starts in colour text).
+  const bool mono = options.adapter == AdapterSetting::kMda || options.adapter == AdapterSetting::kEgaMono ||
+                    options.adapter == AdapterSetting::kVgaMono;
   m.bios_data[0x10] = mono ? 0x30 : 0x20;
   ResetVideoMode(3);
   ShowDosPrompt(name);

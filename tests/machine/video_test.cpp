@@ -128,8 +128,8 @@ TEST(Video, AdapterSettingsAnswerTheBiosServices) {
     int ega_colour;     // BH of service 12h/10h, -1 when absent
     int equipment_mode; // bits 4-5 of the equipment word
   } cases[] = {
-      {"vga-color", 8, 0, 2},   {"vga-mono", 7, 1, 2},  {"mcga-color", 0x0C, 0, 2}, {"mcga-mono", 0x0B, 1, 2},
-      {"ega-color", -1, 0, 2},  {"ega-mono", -1, 1, 2}, {"cga", -1, -1, 2},         {"mda", -1, -1, 3},
+      {"vga-color", 8, 0, 2},   {"vga-mono", 7, 1, 3},  {"mcga-color", 0x0C, 0, 2}, {"mcga-mono", 0x0B, 1, 2},
+      {"ega-color", -1, 0, 2},  {"ega-mono", -1, 1, 3}, {"cga", -1, -1, 2},         {"mda", -1, -1, 3},
       {"none", 0, -1, 2},
   };
   for (const Case& c : cases) {
