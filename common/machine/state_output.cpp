@@ -45,9 +45,12 @@ void WriteDump(const std::string& path, int code) {
           ",\"hidden\":" + ((m.cursor_start & 0x20) ? "true" : "false") + "}";
   json += ",\"keys_left\":" + std::to_string(m.options.keys.size() - m.next_key) + "}\n";
   FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f || std::fwrite(json.data(), 1, json.size(), f) != json.size() || std::fclose(f) != 0) {
-    std::fprintf(stderr, "%s: cannot write the dump %s\n", m.program_name.c_str(), path.c_str());
+  bool written = f != nullptr;
+  if (f) {
+    written = std::fwrite(json.data(), 1, json.size(), f) == json.size();
+    written = std::fclose(f) == 0 && written;  // closed even when the write failed
   }
+  if (!written) std::fprintf(stderr, "%s: cannot write the dump %s\n", m.program_name.c_str(), path.c_str());
 }
 
 void WriteSnapshot(const std::string& path) {

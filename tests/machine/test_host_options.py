@@ -44,6 +44,12 @@ class HostOptions(unittest.TestCase):
                 self.assertEqual(len(proc.stderr.strip().splitlines()), 1)
                 self.assertIn(bad.split("=")[0], proc.stderr)
 
+    def test_a_dump_that_cannot_be_written_is_reported_and_the_exit_status_kept(self):
+        proc = subprocess.run([program("machine_probe"), "--display=headless", "--keys={Esc}", "--dump=/dev/full"],
+                              capture_output=True, text=True)
+        self.assertEqual(proc.returncode, 7)
+        self.assertIn("cannot write the dump /dev/full", proc.stderr)
+
     def test_keys_file_and_snapshot(self):
         with tempfile.TemporaryDirectory() as tmp:
             keys = os.path.join(tmp, "keys.txt")
