@@ -21,6 +21,9 @@ Machine the_machine;
 
 bool close_requested = false;
 
+// The display a test hands in for its next boot (RunTestProgramOn).
+std::unique_ptr<Display> test_display;
+
 int64_t MonotonicNs() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -34,8 +37,6 @@ void DosBreakHandler() {}
 // The console's own Ctrl-Break handler: the break acts at the next output
 // or key read (ConsoleBreakCheck).
 void ConsoleBreakHandler() { machine->break_pending = true; }
-
-constexpr int64_t kFrameNs = 14268000;  // one VGA frame at 70.086 Hz
 
 void DeliverTimedKeys(int64_t now) {
   Machine& m = *machine;
@@ -106,8 +107,12 @@ void Tick() {
       now >= m.last_press_ns + m.options.idle_limit_ms * 1000000) {
     Finish(124);
   }
-  if (m.real_time && now - m.last_present_ns >= kFrameNs) {
-    m.last_present_ns = now;
+  // Real-time displays show a frame at each retrace of the emulated VGA
+  // that has passed since the last one shown: a program that waits for
+  // every retrace gets every one of its frames shown, whatever the jitter
+  // of the host's timers.
+  if (m.real_time && now >= m.next_present_ns) {
+    m.next_present_ns = (now / kFrameNs + 1) * kFrameNs;
     m.display->poll();
     if (close_requested) Finish(255);
     m.display->present();
@@ -141,7 +146,7 @@ void AdvanceTo(int64_t target) {
     Tick();
     const int64_t now = Now();
     if (now >= target) return;
-    int64_t wake = std::min(target, m.last_present_ns + kFrameNs);
+    int64_t wake = std::min(target, m.next_present_ns);
     const int64_t ms = (wake - now) / 1000000;
     if (ms >= 1) {
       m.display->wait(static_cast<int>(ms));
@@ -172,14 +177,17 @@ void WaitForKey() {
       continue;
     }
     m.display->present();
+    // Whole milliseconds up to a moment, rounded up: a wait never ends
+    // short of the moment, so the loop does not spin through its last
+    // fraction of a millisecond.
+    const auto ms_until = [](int64_t moment, int64_t most) {
+      return std::clamp<int64_t>((moment - Now() + 999999) / 1000000, 0, most);
+    };
     int64_t wait_ms = 250;
     if (m.next_key < m.options.keys.size()) {
-      const int64_t due = m.last_press_ns + m.options.keys[m.next_key].delay_ms * 1000000;
-      wait_ms = std::clamp<int64_t>((due - Now()) / 1000000, 0, 250);
+      wait_ms = ms_until(m.last_press_ns + m.options.keys[m.next_key].delay_ms * 1000000, wait_ms);
     }
-    if (m.options.stop_at_ms >= 0) {
-      wait_ms = std::clamp<int64_t>((m.options.stop_at_ms * 1000000 - Now()) / 1000000, 0, wait_ms);
-    }
+    if (m.options.stop_at_ms >= 0) wait_ms = ms_until(m.options.stop_at_ms * 1000000, wait_ms);
     m.display->wait(static_cast<int>(wait_ms));
     if (close_requested) Finish(255);
   }
@@ -242,7 +250,11 @@ void Boot(const Options& options, const char* name, bool for_test) {
   std::memset(m.bios_data, 0, sizeof m.bios_data);
   std::memset(m.vectors, 0, sizeof m.vectors);
   m.vectors[0x1B] = DosBreakHandler;
-  m.display = for_test ? CreateHeadlessDisplay() : OpenDisplay(options.display);
+  if (for_test) {
+    m.display = test_display ? std::move(test_display) : CreateHeadlessDisplay();
+  } else {
+    m.display = OpenDisplay(options.display);
+  }
   m.real_time = m.display->real_time();
   m.start_real_ns = MonotonicNs();
 
@@ -308,6 +320,13 @@ int RunTestProgram(const std::vector<std::string>& host_options, const std::func
   }
 }
 
+int RunTestProgramOn(std::unique_ptr<Display> display, const std::vector<std::string>& host_options,
+                     const std::function<void()>& body) {
+  test_display = std::move(display);
+  const int code = RunTestProgram(host_options, body);
+  test_display.reset();
+  return code;
+}
 
 void EndProgram(int code) { Finish(code); }
 

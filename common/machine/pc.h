@@ -17,6 +17,10 @@ namespace pc {
 constexpr int kTextMemorySize = 0x8000;
 constexpr int kGraphicsMemorySize = 0x10000;
 constexpr int kKeyBufferSize = 15;
+// One VGA frame: 449 lines of 100 character clocks of 9 dots at 28.322 MHz
+// (70.086 Hz).  Frame n starts with its vertical retrace at n frames of the
+// run's clock.
+constexpr int64_t kFrameNs = 14268060;
 
 // Thrown to unwind the program when it ends; caught by RunProgram.
 struct ProgramExit {
@@ -75,7 +79,7 @@ struct Machine {
   // Clock, in nanoseconds since start.
   int64_t clock_ns = 0;
   int64_t start_real_ns = 0;
-  int64_t last_present_ns = 0;
+  int64_t next_present_ns = 0;     // the next retrace at which a frame is shown (real time)
   int64_t delay_debt_ns = 0;       // port 43h reads not yet waited for (real time)
   int64_t pace_deadline_ns = 0;
   int last_retrace_state = -1;

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "host.h"
 
 // Boots a headless machine with these host options (for example
 // "--keys=ab{Enter}", "--adapter=ega-color"), runs the body and returns the
@@ -13,6 +16,12 @@
 // returns, 124 for a host stop (idle limit, --stop-at), 255 for a break.
 int RunTestProgram(const std::vector<std::string>& host_options,
                    const std::function<void()>& body);
+
+// As RunTestProgram, on the test's own display instead of the headless
+// one: a display whose real_time() is true runs the machine on the real
+// clock, as the window and terminal displays do.
+int RunTestProgramOn(std::unique_ptr<Display> display, const std::vector<std::string>& host_options,
+                     const std::function<void()>& body);
 
 // Makes the display-combination service report this active display code
 // (any value, the reserved ones included) for the rest of the test run.

@@ -19,9 +19,7 @@ constexpr uint8_t kTextAttributePalette[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 
 
 int display_combination_override = -1;
 
-// One frame: 449 lines of 100 character clocks of 9 dots at 28.322 MHz.
-constexpr int64_t kFrameNs = 14268060;
-// Vertical retrace lasts two of those lines.
+// Vertical retrace lasts two lines of a frame.
 constexpr int64_t kRetraceNs = 63556;
 
 void LoadVgaGraphicsPalette(uint8_t* dac) {

@@ -1,0 +1,76 @@
+// The machine on the real clock, as the window and terminal displays run
+// it: which frames reach the display and how the machine waits.
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "host.h"
+#include "machine.h"
+#include "testing.h"
+
+namespace {
+
+// A real-time display that shows nothing: it notes the red value of DAC
+// entry 1 in every frame it is given, and sleeps through its waits.
+struct Record {
+  std::vector<int> reds;
+  int waits = 0;
+  int zero_waits = 0;
+};
+
+class RecordingDisplay : public Display {
+ public:
+  explicit RecordingDisplay(Record& record) : record_(record) {}
+  bool real_time() const override { return true; }
+  void present() override { record_.reds.push_back(CurrentVideo().dac[3]); }
+  void poll() override {}
+  void wait(int milliseconds) override {
+    ++record_.waits;
+    if (milliseconds == 0) ++record_.zero_waits;
+    timespec ts{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000};
+    nanosleep(&ts, nullptr);
+  }
+  void shutdown() override {}
+
+ private:
+  Record& record_;
+};
+
+void WaitRetrace() {
+  while (PortRead(0x3DA) & 8) {
+  }
+  while (!(PortRead(0x3DA) & 8)) {
+  }
+}
+
+TEST(RealTime, EveryFrameDrawnBetweenTwoRetracesIsShown) {
+  Record record;
+  RunTestProgramOn(std::make_unique<RecordingDisplay>(record), {}, [] {
+    for (int step = 1; step <= 40; ++step) {
+      WaitRetrace();
+      PortWrite(0x3C8, 1);
+      PortWrite(0x3C9, static_cast<uint8_t>(step));
+      PortWrite(0x3C9, 0);
+      PortWrite(0x3C9, 0);
+    }
+    WaitRetrace();
+  });
+  const std::set<int> shown(record.reds.begin(), record.reds.end());
+  for (int step = 1; step <= 40; ++step) EXPECT_TRUE(shown.count(step)) << "the frame of step " << step;
+}
+
+TEST(RealTime, WaitingForATimedKeySleepsRightUpToIt) {
+  Record record;
+  std::string keys = "--keys=";
+  for (int i = 0; i < 20; ++i) keys += "{wait:3}k";
+  RunTestProgramOn(std::make_unique<RecordingDisplay>(record), {keys}, [] {
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(WaitKey(), 'k');
+  });
+  EXPECT_GE(record.waits, 20);
+  EXPECT_LE(record.zero_waits, 20) << "the last fraction of a millisecond before a key was spun through";
+}
+
+}  // namespace
