@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <new>
 
 #include "pc.h"
 #include "testing.h"
@@ -280,6 +281,21 @@ void Boot(const Options& options, const char* name, bool for_test) {
 
 using namespace pc;
 
+namespace {
+
+// Runs a program's body.  Memory running out inside it ends the program as
+// the run-time error stop for a heap overflow (203) does, so the host is put
+// back and --dump and --snapshot are written as at any other end.
+void RunBody(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const std::bad_alloc&) {
+    RuntimeError(203);
+  }
+}
+
+}  // namespace
+
 int RunProgram(int argc, char** argv, const char* name, ProgramBody body) {
   Options options;
   std::vector<std::string> args;
@@ -291,7 +307,7 @@ int RunProgram(int argc, char** argv, const char* name, ProgramBody body) {
   }
   try {
     Boot(options, name, false);
-    body(args);
+    RunBody([&] { body(args); });
     Finish(0);
   } catch (const ProgramExit& exit) {
     std::fflush(stdout);
@@ -313,7 +329,7 @@ int RunTestProgram(const std::vector<std::string>& host_options, const std::func
   }
   try {
     Boot(options, "test", true);
-    body();
+    RunBody(body);
     Finish(0);
   } catch (const ProgramExit& exit) {
     return exit.code;

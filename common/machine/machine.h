@@ -27,7 +27,8 @@ using ProgramBody = void (*)(const std::vector<std::string>& args);
 // Boots the machine (reads and removes the host options, opens the display,
 // sets up the DOS-like start screen), runs the body and returns the exit
 // status for main() to return.  `name` is the program's name (window title,
-// the command shown at the DOS prompt).
+// the command shown at the DOS prompt).  A std::bad_alloc out of the body
+// ends it as RuntimeError(203), heap overflow.
 int RunProgram(int argc, char** argv, const char* name, ProgramBody body);
 
 // Ends the program with that exit code.  The screen, font and palette stay

@@ -2,6 +2,7 @@
 // the run-time error stop.
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 
 #include "machine.h"
@@ -158,6 +159,15 @@ TEST(Console, RuntimeErrorStop) {
   EXPECT_EQ(code, 5);
   EXPECT_EQ(RowText(10, 1, 31), "Runtime error 005 at 0000:0000.");
   EXPECT_EQ(CursorRow(), 11);
+}
+
+TEST(Console, MemoryRunningOutIsTheHeapOverflowStop) {
+  const int code = RunTestProgram({}, [] {
+    MoveCursor(1, 7);
+    throw std::bad_alloc();
+  });
+  EXPECT_EQ(code, 203);
+  EXPECT_EQ(RowText(7, 1, 31), "Runtime error 203 at 0000:0000.");
 }
 
 }  // namespace
