@@ -176,5 +176,11 @@ bool ParseKeyScript(std::string_view script, std::vector<ScriptKey>& keys, std::
     pending_delay = -1;
     keys.push_back(key);
   }
+  if (pending_delay >= 0) {
+    ScriptKey closing_wait;
+    closing_wait.delay_ms = pending_delay;
+    closing_wait.presses = false;
+    keys.push_back(closing_wait);
+  }
   return true;
 }

@@ -15,6 +15,9 @@ struct ScriptKey {
   // after the start); -1 when the key is typed as soon as the program reads
   // the keyboard with the buffer empty.
   int64_t delay_ms = -1;
+  // False for the closing wait of a script that ends in {wait:MS}: it
+  // presses nothing, and the script is used up only once it has passed.
+  bool presses = true;
 };
 
 // Parses a script such as "abc{Enter}{wait:500}{F1}".  On a bad script

@@ -45,11 +45,12 @@ void DeliverTimedKeys(int64_t now) {
     const ScriptKey& key = m.options.keys[m.next_key];
     if (key.delay_ms < 0) return;
     const int64_t due = m.last_press_ns + key.delay_ms * 1000000;
-    if (now < due || static_cast<int>(m.key_buffer.size()) >= kKeyBufferSize) return;
+    if (now < due || (key.presses && static_cast<int>(m.key_buffer.size()) >= kKeyBufferSize)) return;
     // A key that had to wait for room in the buffer is pressed now, and
     // the next wait counts from now.
     ++m.next_key;
     m.last_press_ns = now;
+    if (!key.presses) continue;
     if (key.ctrl_break) {
       HostPressCtrlBreak();
     } else {

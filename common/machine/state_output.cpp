@@ -43,7 +43,9 @@ void WriteDump(const std::string& path, int code) {
           ",\"row\":" + std::to_string(m.cursor_row + 1) + ",\"start\":" + std::to_string(m.cursor_start) +
           ",\"end\":" + std::to_string(m.cursor_end) +
           ",\"hidden\":" + ((m.cursor_start & 0x20) ? "true" : "false") + "}";
-  json += ",\"keys_left\":" + std::to_string(m.options.keys.size() - m.next_key) + "}\n";
+  size_t keys_left = 0;
+  for (size_t k = m.next_key; k < m.options.keys.size(); ++k) keys_left += m.options.keys[k].presses ? 1 : 0;
+  json += ",\"keys_left\":" + std::to_string(keys_left) + "}\n";
   FILE* f = std::fopen(path.c_str(), "wb");
   bool written = f != nullptr;
   if (f) {

@@ -31,6 +31,9 @@ class HostOptions(unittest.TestCase):
         self.assertEqual(r.exit, 124)
         self.assertEqual(r.dump["time_ms"], 750)
         self.assertIn("97/30@0 98/48@250", r.row_text(3))
+        r = run("machine_probe", keys="a{wait:400}", options=["--idle-limit=100"])
+        self.assertEqual((r.exit, r.dump["time_ms"], r.dump["keys_left"]), (124, 500, 0),
+                         "a closing wait keeps the script going; it is no key")
         r = run("machine_probe", options=["--stop-at=300"])
         self.assertEqual((r.exit, r.dump["time_ms"]), (124, 300))
 
