@@ -8,9 +8,12 @@
 #include <SDL.h>
 #include <xmp.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -45,6 +48,50 @@ size_t frame_used = 0;
 // What played, kept for --audio-out.
 bool recording = false;
 std::vector<int16_t> recorded;
+
+// On the terminal display the terminal is the screen, and what the audio
+// libraries write to the error output (ALSA names every sound card it does
+// not find) would land in the picture.  While they start and stop, that
+// output goes to a file kept aside, written out once the program has ended
+// and the terminal is given back.
+std::FILE* held_messages = nullptr;
+int error_output = -1;  // the real error output while it is diverted
+
+void WriteHeldMessages() {
+  if (!held_messages) return;
+  std::rewind(held_messages);
+  char block[4096];
+  size_t got;
+  while ((got = std::fread(block, 1, sizeof block, held_messages)) > 0) std::fwrite(block, 1, got, stderr);
+  std::fclose(held_messages);
+  held_messages = nullptr;
+}
+
+// True when the error output would write over the terminal display: a
+// real-time run with no window open and the error output a terminal.
+bool ErrorOutputOnScreen() {
+  return RealTimeClock() && SDL_WasInit(SDL_INIT_VIDEO) == 0 && isatty(STDERR_FILENO);
+}
+
+void HoldLibraryMessages() {
+  if (error_output >= 0 || !ErrorOutputOnScreen()) return;
+  if (!held_messages) {
+    held_messages = std::tmpfile();
+    if (!held_messages) return;
+    std::atexit(WriteHeldMessages);
+  }
+  std::fflush(stderr);
+  error_output = dup(STDERR_FILENO);
+  if (error_output >= 0) dup2(fileno(held_messages), STDERR_FILENO);
+}
+
+void ReleaseLibraryMessages() {
+  if (error_output < 0) return;
+  std::fflush(stderr);
+  dup2(error_output, STDERR_FILENO);
+  close(error_output);
+  error_output = -1;
+}
 
 // Module tags of the 31-instrument layout and their channel counts.
 int ChannelsOfTag(const uint8_t* tag) {
@@ -192,7 +239,10 @@ SDL_AudioDeviceID OpenOutput() {
   wanted.samples = 512;
   wanted.callback = AudioCallback;
   SDL_AudioSpec got{};
-  return SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, 0);
+  HoldLibraryMessages();
+  const SDL_AudioDeviceID opened = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, 0);
+  ReleaseLibraryMessages();
+  return opened;
 }
 
 void FreeModule() {
@@ -210,7 +260,9 @@ void FreeModule() {
 void ModInit() {
   // The headless display keeps to the emulated clock and opens no output.
   if (RealTimeClock() && !audio_subsystem) {
+    HoldLibraryMessages();
     audio_subsystem = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    ReleaseLibraryMessages();
   }
 }
 
@@ -278,7 +330,9 @@ void ModStop() {
   if (!playing) return;
   if (device) {
     // Closing the output waits for the audio thread to leave the mixer.
+    HoldLibraryMessages();
     SDL_CloseAudioDevice(device);
+    ReleaseLibraryMessages();
     device = 0;
   } else if (recording) {
     // Silent play: mix now exactly what would have played so far.
@@ -297,7 +351,9 @@ void ModStop() {
     recorded = {};
   }
   if (audio_subsystem) {
+    HoldLibraryMessages();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    ReleaseLibraryMessages();
     audio_subsystem = false;
   }
 }
