@@ -1,0 +1,114 @@
+"""musintro's music on a real-time display: the terminal display inside
+tmux, once with SDL's disk audio driver standing in for a sound card (it
+writes what the card would play to a file), and once with no audio output
+at all, where the music plays on in silence."""
+import array
+import json
+import math
+import os
+import shlex
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+import wave
+
+from zovar import program
+
+RATE = 10000
+
+
+def wav_samples(path):
+    with wave.open(path) as w:
+        assert (w.getnchannels(), w.getsampwidth(), w.getframerate()) == (1, 2, RATE)
+        return array.array("h", w.readframes(w.getnframes()))
+
+
+def quiet_seconds(samples):
+    """The whole seconds whose loudness stays below that of a soft note."""
+    quiet = []
+    for start in range(0, len(samples) - RATE + 1, RATE):
+        second = samples[start:start + RATE]
+        if math.sqrt(sum(s * s for s in second) / RATE) < 300:
+            quiet.append(start // RATE)
+    return quiet
+
+
+@unittest.skipIf(not shutil.which("tmux"), "skipped: tmux not installed")
+class RealTimeMusic(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.tmp)
+        self.socket = "zovar-music-%d" % os.getpid()
+        self.addCleanup(lambda: self.tmux("kill-server"))
+
+    def tmux(self, *args):
+        return subprocess.run(["tmux", "-L", self.socket] + list(args), capture_output=True, text=True,
+                              timeout=30).stdout
+
+    def path(self, name):
+        return os.path.join(self.tmp, name)
+
+    def start(self, session, driver_settings):
+        """Starts musintro on the terminal display of its own tmux session,
+        in the folder of the shipped module."""
+        command = "cd {bin} && env {env} {musintro} --display=terminal --audio-out={wav} --dump={dump}; " \
+                  "echo $? > {exit}; sleep 60".format(
+                      bin=shlex.quote(os.path.dirname(program("musintro"))),
+                      env=" ".join(shlex.quote(s) for s in driver_settings),
+                      musintro=shlex.quote(program("musintro")),
+                      wav=shlex.quote(self.path(session + ".wav")),
+                      dump=shlex.quote(self.path(session + ".json")),
+                      exit=shlex.quote(self.path(session + ".exit")))
+        self.tmux("new-session", "-d", "-s", session, "-x", "100", "-y", "30", "sh", "-c", command)
+
+    def finish(self, session):
+        """Waits for the run to end; its exit status and its dump."""
+        deadline = time.time() + 40
+        while not os.path.exists(self.path(session + ".exit")) and time.time() < deadline:
+            time.sleep(0.2)
+        time.sleep(0.2)
+        with open(self.path(session + ".exit")) as f:
+            status = int(f.read())
+        with open(self.path(session + ".json")) as f:
+            return status, json.load(f)
+
+    def assert_music_of_the_run(self, samples, dump):
+        # From the start of the music before the first fade to ModStop after
+        # the return to text mode: the whole run, within half a second.
+        self.assertAlmostEqual(len(samples) / RATE, dump["time_ms"] / 1000, delta=0.5)
+        self.assertEqual(quiet_seconds(samples), [])
+
+    def test_music_flows_from_the_output_and_without_one(self):
+        played = self.path("played.raw")
+        self.start("card", ["SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + played])
+        self.start("none", ["SDL_AUDIODRIVER=no-such-driver"])
+
+        # The sound flows while the picture is held, and the disk driver's
+        # own notice on the error output stays out of the picture.
+        time.sleep(5)
+        flowing = os.path.getsize(played)
+        time.sleep(1)
+        self.assertGreater(os.path.getsize(played) - flowing, RATE)
+        self.assertNotIn("disk", self.tmux("capture-pane", "-p", "-t", "card"))
+
+        status, dump = self.finish("card")
+        self.assertEqual(status, 0)
+        with open(played, "rb") as f:
+            heard = array.array("h", f.read())
+        written = wav_samples(self.path("card.wav"))
+        self.assert_music_of_the_run(written, dump)
+        # The WAV holds exactly what the output played.
+        self.assertEqual(written[:len(heard)], heard)
+        self.assertLessEqual(len(written) - len(heard), 1024)
+        # The notice is written out once the terminal is given back.
+        self.assertIn("disk", self.tmux("capture-pane", "-p", "-t", "card"))
+
+        status, dump = self.finish("none")
+        self.assertEqual(status, 0)
+        self.assert_music_of_the_run(wav_samples(self.path("none.wav")), dump)
+
+
+if __name__ == "__main__":
+    unittest.main()
