@@ -1,8 +1,6 @@
 // The host options, read before the program sees its command line.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "pc.h"
 
@@ -53,6 +51,19 @@ bool ParseAdapter(const std::string& text, AdapterSetting& adapter) {
   return false;
 }
 
+// Reads a whole file; false when it cannot be opened or read (a folder
+// opens but cannot be read, and must not pass for an empty script).
+bool ReadWholeFile(const std::string& path, std::string& text) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  char block[4096];
+  size_t got;
+  while ((got = std::fread(block, 1, sizeof block, f)) > 0) text.append(block, got);
+  const bool read = !std::ferror(f);
+  std::fclose(f);
+  return read;
+}
+
 }  // namespace
 
 bool ParseOptions(int argc, char** argv, Options& options, std::vector<std::string>& rest,
@@ -89,14 +100,12 @@ bool ParseOptions(int argc, char** argv, Options& options, std::vector<std::stri
         return false;
       }
     } else if (name == "--keys-file" && has_value) {
-      std::ifstream in(value, std::ios::binary);
-      if (!in) {
+      std::string text;
+      if (!ReadWholeFile(value, text)) {
         error = "bad host option " + QuoteForMessage(arg) + ": cannot read the file";
         return false;
       }
-      std::stringstream text;
-      text << in.rdbuf();
-      if (!ParseKeyScript(text.str(), options.keys, error)) {
+      if (!ParseKeyScript(text, options.keys, error)) {
         error = "bad host option --keys-file: " + error;
         return false;
       }

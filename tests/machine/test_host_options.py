@@ -38,7 +38,7 @@ class HostOptions(unittest.TestCase):
         self.assertEqual((r.exit, r.dump["time_ms"]), (124, 300))
 
     def test_bad_options_are_refused_before_anything_runs(self):
-        for bad in ["--display=tv", "--keys={Nope}", "--keys-file=/nonexistent/keys", "--idle-limit=soon",
+        for bad in ["--display=tv", "--keys={Nope}", "--keys-file=/nonexistent/keys", "--keys-file=" + os.path.dirname(os.path.abspath(__file__)), "--idle-limit=soon",
                     "--adapter=hercules", "--frobnicate", "--display=tv\nset", "--keys={Ent\ner}",
                     "--keys={wait:99999999999999999999}a"]:
             with self.subTest(option=bad):
