@@ -121,6 +121,37 @@ TEST(Video, ScrollWindowMovesOnlyTheWindow) {
   });
 }
 
+// Whatever registers a program passes, the services stay inside the
+// machine's memory, palette and glyph table (the sanitizer build checks
+// every access); out-of-range parts are dropped or clamped.
+TEST(Video, ServicesStayInsideTheMachineWhateverTheRegisters) {
+  RunTestProgram({}, [] {
+    static uint8_t source[256 * 3 * 256];
+    std::memset(source, 0x2A, sizeof source);
+    const Registers cases[] = {
+        {0x0200, 0, 0, 0xFFFF},                    // cursor past the last row and column
+        {0x0600, 0x0700, 0x0000, 0xFFFF},          // scroll a window larger than the screen
+        {0x0701, 0x0700, 0xFF00, 0xFFFF},          // a window starting below the screen
+        {0x1010, 0x01FF, 0x3F3F, 0x3F00},          // one DAC entry, index in BL only
+        {0x1012, 0x00F0, 0x0100, 0},               // a block running past entry 255
+        {0x1012, 0xFFFF, 0xFFFF, 0},               // a block starting past entry 255
+        {0x1017, 0x00FF, 0xFFFF, 0},
+        {0x1110, 0x1000, 0x0100, 0x00FF},          // 256 glyphs from code 255
+        {0x1100, 0xFF00, 0xFFFF, 0xFFFF},          // first code far past 255
+        {0x1110, 0x0100, 0xFFFF, 0},               // one-line glyphs, a huge count
+        {0x1000, 0x3FFF, 0, 0},                    // attribute register past 15
+    };
+    for (Registers r : cases) {
+      r.es_pointer = source;
+      VideoInterrupt(r);
+    }
+    EXPECT_EQ(CursorColumn(), 80);
+    EXPECT_LE(CursorRow(), CurrentVideo().rows);
+    PutChar('x');
+    EXPECT_EQ(CursorColumn(), 1) << "output at the clamped cursor wraps and scrolls as usual";
+  });
+}
+
 TEST(Video, AdapterSettingsAnswerTheBiosServices) {
   struct Case {
     const char* adapter;
