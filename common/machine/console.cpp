@@ -147,15 +147,16 @@ uint8_t WaitKey() {
 }
 
 bool KeyWaiting() {
-  Tick();
-  OfferScriptKey();
-  return machine->has_extended_pending || !machine->key_buffer.empty();
+  Machine& m = *machine;
+  PollTick();
+  if (m.key_buffer.empty() && m.next_key < m.options.keys.size()) OfferScriptKey();
+  return m.has_extended_pending || !m.key_buffer.empty();
 }
 
 uint16_t BiosReadKey() { return TakeKey(); }
 
 bool BiosKeyAvailable() {
-  Tick();
+  PollTick();
   OfferScriptKey();
   return !machine->key_buffer.empty();
 }

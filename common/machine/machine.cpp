@@ -103,6 +103,7 @@ int64_t Now() {
 void Tick() {
   Machine& m = *machine;
   const int64_t now = Now();
+  m.last_tick_ns = now;
   DeliverTimedKeys(now);
   if (m.options.stop_at_ms >= 0 && now >= m.options.stop_at_ms * 1000000) Finish(124);
   if (!m.real_time && m.next_key >= m.options.keys.size() &&
@@ -119,6 +120,17 @@ void Tick() {
     if (close_requested) Finish(255);
     m.display->present();
   }
+}
+
+void PollTick() {
+  Machine& m = *machine;
+  if (m.real_time) {
+    if (++m.polls_since_tick < kPollsPerClockRead) return;
+  } else if (m.clock_ns == m.last_tick_ns) {
+    return;
+  }
+  m.polls_since_tick = 0;
+  Tick();
 }
 
 void AdvanceTo(int64_t target) {

@@ -78,6 +78,8 @@ struct Machine {
 
   // Clock, in nanoseconds since start.
   int64_t clock_ns = 0;
+  int64_t last_tick_ns = -1;       // the clock when Tick last ran
+  int polls_since_tick = 0;
   int64_t start_real_ns = 0;
   int64_t next_present_ns = 0;     // the next retrace at which a frame is shown (real time)
   int64_t delay_debt_ns = 0;       // port 43h reads not yet waited for (real time)
@@ -99,6 +101,13 @@ extern Machine* machine;
 // script keys that are due, presents the picture on real-time displays
 // and stops the run at --stop-at or the idle limit.
 void Tick();
+// The keyboard status poll, which programs make as often as once per drawn
+// character: it looks at the clock only when the clock may have moved.  On
+// the emulated clock that is when something advanced it; the real clock is
+// read every kPollsPerClockRead polls, well under a microsecond apart when
+// a program draws at full speed.
+constexpr int kPollsPerClockRead = 32;
+void PollTick();
 int64_t Now();                 // the run's clock, ns
 void AdvanceTo(int64_t ns);    // waits (real) or jumps (emulated) to that moment
 void WaitForKey();             // blocks until the BIOS buffer holds a key
