@@ -9,8 +9,6 @@ namespace {
 // ANSI colour number to PC colour number.
 constexpr uint8_t ColourMap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-constexpr char command_finals[] = "mABCDHJKsufhpl";
-
 uint8_t parameter_at(const AnsiState& state, int position) {
   return position < state.length ? state.parameters[position] : 0;
 }
@@ -106,7 +104,7 @@ void run_command(AnsiState& state, const DisplayOperations& display, uint8_t fin
       state.row = static_cast<int16_t>(std::min<int>(state.saved_row, display.rows));
       state.column = state.saved_column;
       break;
-    default:  // h, l and p have no effect
+    default:  // h, l, p and every final byte that names no command
       break;
   }
 }
@@ -215,7 +213,9 @@ Flow interpret_block(AnsiState& state, const DisplayOperations& display, const u
           if (state.length < parameter_capacity) state.parameters[state.length++] = b;
           state.parser = Parser::parameters;
         } else {
-          if (std::memchr(command_finals, b, sizeof command_finals - 1)) run_command(state, display, b);
+          // A final byte that names no command falls through run_command
+          // without effect.
+          run_command(state, display, b);
           end_sequence(state);
         }
         break;

@@ -122,17 +122,6 @@ void Tick() {
   }
 }
 
-void PollTick() {
-  Machine& m = *machine;
-  if (m.real_time) {
-    if (++m.polls_since_tick < kPollsPerClockRead) return;
-  } else if (m.clock_ns == m.last_tick_ns) {
-    return;
-  }
-  m.polls_since_tick = 0;
-  Tick();
-}
-
 void AdvanceTo(int64_t target) {
   Machine& m = *machine;
   if (!m.real_time) {

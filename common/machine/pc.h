@@ -107,7 +107,7 @@ void Tick();
 // read every kPollsPerClockRead polls, well under a microsecond apart when
 // a program draws at full speed.
 constexpr int kPollsPerClockRead = 32;
-void PollTick();
+inline void PollTick();
 int64_t Now();                 // the run's clock, ns
 void AdvanceTo(int64_t ns);    // waits (real) or jumps (emulated) to that moment
 void WaitForKey();             // blocks until the BIOS buffer holds a key
@@ -128,5 +128,12 @@ void WriteDump(const std::string& path, int code);
 void WriteSnapshot(const std::string& path);
 void Boot(const Options& options, const char* name, bool for_test);
 std::unique_ptr<Display> CreateHeadlessDisplay();
+
+inline void PollTick() {
+  Machine& m = *machine;
+  if (m.real_time ? ++m.polls_since_tick < kPollsPerClockRead : m.clock_ns == m.last_tick_ns) return;
+  m.polls_since_tick = 0;
+  Tick();
+}
 
 }  // namespace pc
