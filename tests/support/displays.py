@@ -1,0 +1,162 @@
+"""The real-time displays for end-to-end tests: a private virtual X server
+and a private tmux server, each made for one test and gone after it.
+
+Many tests run at once on a loaded machine, so nothing here sleeps for a
+fixed time: every step waits for a condition, with a generous deadline.
+
+    x = XServer()                      # Xvfb on a free display number
+    window = x.find_window("tarquell")
+    x.type_keys(window, "Return")
+    x.grab(window, "grab.png")
+
+    t = Tmux(tmp, "build/bin/morgavel --display=terminal", cwd=tmp)
+    t.wait_for("Press A Key")
+    t.send("x")
+    t.wait_for_exit()                  # the shell's EXIT=n line
+"""
+import os
+import shutil
+import subprocess
+import time
+
+# Seconds a condition may take to come true before a test gives up.
+DEADLINE = 90
+
+
+def wait_until(condition, timeout=DEADLINE, interval=0.05):
+    """Calls `condition` until it returns a true value and returns that;
+    returns the last (false) value once the deadline has passed."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value or time.monotonic() > deadline:
+            return value
+        time.sleep(interval)
+
+
+def missing_tools(*tools):
+    return [t for t in tools if not shutil.which(t)]
+
+
+class XServer:
+    """A virtual X server of its own; `env` reaches it."""
+
+    TOOLS = ("Xvfb", "xdotool", "import")
+
+    def __init__(self, screen="1280x1024x24"):
+        read_end, write_end = os.pipe()
+        # -displayfd: the server takes a free display number and says which.
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as f:
+            number = f.readline().strip()
+        if not number:
+            self.proc.wait()
+            raise RuntimeError("Xvfb did not start")
+        self.env = dict(os.environ, DISPLAY=":" + number)
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait()
+
+    def run(self, *command, timeout=DEADLINE):
+        return subprocess.run(list(command), env=self.env, capture_output=True, text=True,
+                              timeout=timeout).stdout
+
+    def find_window(self, name, proc=None):
+        """The id of the window titled `name`, once it is mapped; fails early
+        when `proc` ends first."""
+        def found():
+            if proc is not None and proc.poll() is not None:
+                raise AssertionError("%s ended (status %s) before its window showed" % (name, proc.returncode))
+            ids = self.run("xdotool", "search", "--onlyvisible", "--name", "^%s$" % name).split()
+            return ids[0] if ids else None
+        window = wait_until(found)
+        if not window:
+            raise AssertionError("no window %r appeared" % name)
+        return window
+
+    def focus(self, window):
+        self.run("xdotool", "windowfocus", "--sync", window)
+
+    def type_keys(self, window, *keys):
+        """Presses named keys (xdotool's names) in the window."""
+        self.focus(window)
+        self.run("xdotool", "key", "--delay", "60", *keys)
+
+    def type_text(self, window, text):
+        self.focus(window)
+        self.run("xdotool", "type", "--delay", "60", text)
+
+    def grab(self, window, path):
+        """A picture of the window as it is on the screen; False when the
+        window is gone."""
+        if os.path.exists(path):
+            os.remove(path)
+        subprocess.run(["import", "-window", window, path], env=self.env, capture_output=True, timeout=DEADLINE)
+        return os.path.exists(path)
+
+
+class Tmux:
+    """A tmux server of its own (its socket in `directory`) running
+    `command` in a shell that notes the terminal's modes before and after
+    it and then prints "EXIT=" and its exit status."""
+
+    def __init__(self, directory, command, cwd=None, width=80, height=25):
+        self.socket = os.path.join(directory, "tmux.sock")
+        self.modes = os.path.join(directory, "stty")
+        script = ("stty -a > {m}.tmp && mv {m}.tmp {m}.before; {c}; echo EXIT=$?; "
+                  "stty -a > {m}.tmp && mv {m}.tmp {m}.after; exec sleep 600").format(m=self.modes, c=command)
+        self.run("new-session", "-d", "-x", str(width), "-y", str(height), "-c", cwd or directory,
+                 "sh", "-c", script)
+
+    def close(self):
+        subprocess.run(["tmux", "-S", self.socket, "kill-server"], capture_output=True, timeout=DEADLINE)
+
+    def run(self, *args):
+        return subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null"] + list(args),
+                              capture_output=True, text=True, timeout=DEADLINE).stdout
+
+    def screen(self, *options):
+        """The pane's text now (capture-pane options such as "-e")."""
+        return self.run("capture-pane", "-p", *options)
+
+    def send(self, *keys):
+        """Keys by tmux's names ("Enter", "Escape", "C-a", ...)."""
+        self.run("send-keys", *keys)
+
+    def send_text(self, text):
+        self.run("send-keys", "-l", text)
+
+    def wait_for(self, text, *options, timeout=DEADLINE):
+        """The screen, once `text` is on it (or `text` is a function that
+        accepts it)."""
+        test = text if callable(text) else (lambda screen: text in screen)
+
+        def matching_screen():
+            screen = self.screen(*options)
+            return screen if test(screen) else None
+        shown = wait_until(matching_screen, timeout)
+        if not shown:
+            raise AssertionError("%r never showed; the screen:\n%s" % (text, self.screen()))
+        return shown
+
+    def wait_for_exit(self):
+        """The program's exit status, once the shell has printed it."""
+        shown = self.wait_for("EXIT=")
+        return int(shown.split("EXIT=")[1].split()[0])
+
+    def terminal_modes(self):
+        """The terminal's modes (stty -a) before and after the program."""
+        after = self.modes + ".after"
+        if not wait_until(lambda: os.path.exists(after)):
+            raise AssertionError("the shell never noted the modes after the program")
+        with open(self.modes + ".before") as f:
+            before = f.read()
+        with open(after) as f:
+            return before, f.read()
+
+    def pane_pid(self):
+        return int(self.run("display-message", "-p", "#{pane_pid}").strip())
