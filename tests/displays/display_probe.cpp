@@ -1,8 +1,9 @@
 // A small program for the display tests: a text screen with colours, line
 // drawing and a blinking word, which lists every key typed as
 // "ascii/scan".  'g' shows a mode 13h picture until the next key, 'c'
-// shows the cursor (so does the argument "cursor" from the start), Esc
-// ends the program with exit code 3.
+// shows the cursor (so does the argument "cursor" from the start), 'e'
+// writes a note to standard error as a library might, Esc ends the
+// program with exit code 3.
 #include <cstdio>
 #include <string>
 
@@ -79,6 +80,7 @@ void ProbeMain(const std::vector<std::string>& args) {
       continue;
     }
     if ((key & 0xFF) == 'c') SetCursorShape(5, 6);
+    if ((key & 0xFF) == 'e') std::fprintf(stderr, "probe note on standard error\n");
     ShowKey(key);
   }
 }

@@ -62,6 +62,17 @@ class TerminalDisplayTest(unittest.TestCase):
         self.tmux.send("x", "Escape")
         self.assert_terminal_restored(3)
 
+    def test_standard_error_waits_until_the_terminal_is_back(self):
+        # What a library writes to standard error would break into the
+        # picture: it shows once the program has ended.
+        self.tmux.wait_for("DISPLAY PROBE")
+        self.tmux.send("e", "x")
+        self.tmux.wait_for("101/18 120/45")
+        self.assertNotIn("probe note", self.tmux.screen())
+        self.tmux.send("Escape")
+        self.assert_terminal_restored(3)
+        self.assertIn("probe note on standard error\nEXIT=3", self.tmux.screen())
+
     def test_ctrl_backslash_is_ctrl_break(self):
         self.tmux.wait_for("DISPLAY PROBE")
         self.tmux.send("C-\\")
