@@ -3,18 +3,16 @@ reach the program as a PC keyboard gives them, and the window shows what
 the headless display's snapshot of the same keys shows."""
 import json
 import os
-import shutil
 import subprocess
 import tempfile
-import time
 import unittest
 
 from PIL import Image, ImageChops, ImageStat
 
 import zovar
+from displays import XServer, missing_tools, wait_until
 
-TOOLS = ("Xvfb", "xdotool", "import")
-MISSING = [t for t in TOOLS if not shutil.which(t)]
+MISSING = missing_tools(*XServer.TOOLS)
 
 # Keys typed with xdotool, the same keys as a key script, and what the
 # probe lists for them (ascii/scan).
@@ -35,6 +33,20 @@ def picture_rect(width, height):
     return ((width - w) // 2, (height - h) // 2, w, h)
 
 
+def difference(window_image, own, smooth=False):
+    """The mean difference per colour channel between the picture in a
+    grab of the window and a headless snapshot scaled to its size: by
+    whole pixel columns first, as the window scales, unless `smooth`."""
+    x, y, w, h = picture_rect(*window_image.size)
+    picture = window_image.crop((x, y, x + w, y + h))
+    if smooth:
+        expected = own.resize((w, h), Image.BILINEAR)
+    else:
+        wide = own.width * ((w + own.width - 1) // own.width)
+        expected = own.resize((wide, h), Image.NEAREST).resize((w, h), Image.BILINEAR)
+    return ImageStat.Stat(ImageChops.difference(picture, expected)).mean
+
+
 def listed_keys(dump_path):
     """The probe's list of keys, from a dump."""
     with open(dump_path) as f:
@@ -47,128 +59,106 @@ class WindowDisplayTest(unittest.TestCase):
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
         self.addCleanup(self.tmp.cleanup)
-        read_end, write_end = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as f:
-            number = f.readline().strip()
-        self.addCleanup(self.stop_xvfb)
-        self.env = dict(os.environ, DISPLAY=":" + number)
-
-    def stop_xvfb(self):
-        self.xvfb.terminate()
-        self.xvfb.wait()
+        self.xserver = XServer()
+        self.addCleanup(self.xserver.close)
 
     def x(self, *command):
-        return subprocess.run(command, env=self.env, capture_output=True, text=True, timeout=30).stdout
+        return self.xserver.run(*command)
 
     def start_probe(self, *options):
         proc = subprocess.Popen([zovar.program("display_probe"), "--display=window"] + list(options),
-                                env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                env=self.xserver.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(lambda: proc.poll() is None and proc.kill())
-        window = self.x("xdotool", "search", "--sync", "--name", "^display_probe$").split()[0]
-        return proc, window
+        return proc, self.xserver.find_window("display_probe", proc)
+
+    def grab_until(self, window, close_enough):
+        """Grabs the window until `close_enough(picture)` holds (the program
+        may still be catching up with the keys) and returns the last grab."""
+        grab = os.path.join(self.tmp.name, "grab.png")
+
+        def matching():
+            if not self.xserver.grab(window, grab):
+                return None
+            picture = Image.open(grab).convert("RGB")
+            return picture if close_enough(picture) else None
+        wait_until(matching, interval=0.2)
+        return Image.open(grab).convert("RGB")
 
     def test_typed_keys_reach_the_program_and_the_window_shows_the_screen(self):
-        snapshot = os.path.join(self.tmp.name, "window.png")
-        grab = os.path.join(self.tmp.name, "grab.png")
-        dump = os.path.join(self.tmp.name, "window.json")
-        proc, window = self.start_probe("--snapshot=" + snapshot, "--dump=" + dump)
-        self.x("xdotool", "windowfocus", "--sync", window)
-        self.x("xdotool", "type", "--delay", "30", TYPED)
-        self.x("xdotool", "key", "--delay", "30", *KEYS)
-        time.sleep(1.0)
-        self.x("import", "-window", window, grab)
-        self.x("xdotool", "key", "Escape")
-        proc.wait(timeout=30)
-        self.assertEqual(proc.returncode, 3)
-
-        self.assertEqual(listed_keys(dump), LISTED)
-
-        # The same keys typed headless give the same screen.
+        # The same keys typed headless give the screen the window must show.
         headless_png = os.path.join(self.tmp.name, "headless.png")
         r = zovar.run("display_probe", keys=SCRIPT + "{Esc}", options=["--snapshot=" + headless_png])
         self.assertEqual(r.exit, 3)
         own = Image.open(headless_png).convert("RGB")
         self.assertEqual(own.size, (720, 400))
-        self.assertEqual(own.tobytes(), Image.open(snapshot).convert("RGB").tobytes())
 
+        snapshot = os.path.join(self.tmp.name, "window.png")
+        dump = os.path.join(self.tmp.name, "window.json")
+        proc, window = self.start_probe("--snapshot=" + snapshot, "--dump=" + dump)
+        self.xserver.type_text(window, TYPED)
+        self.xserver.type_keys(window, *KEYS)
         # The window holds the picture scaled to 4:3: compare it with the
         # headless snapshot scaled the same way.
-        window_image = Image.open(grab).convert("RGB")
-        x, y, w, h = picture_rect(*window_image.size)
-        picture = window_image.crop((x, y, x + w, y + h))
-        expected = own.resize((720 * ((w + 719) // 720), h), Image.NEAREST).resize((w, h), Image.BILINEAR)
-        difference = ImageStat.Stat(ImageChops.difference(picture, expected)).mean
-        self.assertLess(max(difference), 4.0, difference)
+        window_image = self.grab_until(window, lambda grab: max(difference(grab, own)) < 4.0)
+        self.xserver.type_keys(window, "Escape")
+        proc.wait(timeout=60)
+        self.assertEqual(proc.returncode, 3)
+        self.assertEqual(listed_keys(dump), LISTED)
+        self.assertEqual(own.tobytes(), Image.open(snapshot).convert("RGB").tobytes())
+        self.assertLess(max(difference(window_image, own)), 4.0)
         # Whole cells of solid colour come through exactly.
+        x, y, w, h = picture_rect(*window_image.size)
         for column, row in ((40, 5), (2, 20)):
             cx = x + int((column * 9 + 4.5) * w / 720)
             cy = y + int((row * 16 + 8) * h / 400)
-            self.assertEqual(picture.getpixel((cx - x, cy - y)), own.getpixel((column * 9 + 4, row * 16 + 8)))
+            self.assertEqual(window_image.getpixel((cx, cy)), own.getpixel((column * 9 + 4, row * 16 + 8)))
 
     def test_keys_with_shift_ctrl_and_alt(self):
         dump = os.path.join(self.tmp.name, "window.json")
         proc, window = self.start_probe("--dump=" + dump)
-        self.x("xdotool", "windowfocus", "--sync", window)
-        self.x("xdotool", "key", "--delay", "30", *MORE_KEYS)
-        self.x("xdotool", "key", "Escape")
-        proc.wait(timeout=30)
+        self.xserver.type_keys(window, *MORE_KEYS)
+        self.xserver.type_keys(window, "Escape")
+        proc.wait(timeout=60)
         self.assertEqual(listed_keys(dump), MORE_LISTED)
 
     def test_mode_13h_picture_fills_the_window_with_doubled_lines(self):
-        proc, window = self.start_probe()
-        self.x("xdotool", "windowfocus", "--sync", window)
-        self.x("xdotool", "type", "g")
-        time.sleep(1.0)
-        grab = os.path.join(self.tmp.name, "grab.png")
-        self.x("import", "-window", window, grab)
-        self.x("xdotool", "key", "space", "Escape")
-        proc.wait(timeout=30)
-        self.assertEqual(proc.returncode, 3)
-
         headless_png = os.path.join(self.tmp.name, "headless.png")
         r = zovar.run("display_probe", keys="g", options=["--snapshot=" + headless_png, "--idle-limit=10"])
         self.assertEqual(r.dump["mode"], 19)
-        expected_small = Image.open(headless_png).convert("RGB")
-        window_image = Image.open(grab).convert("RGB")
-        x, y, w, h = picture_rect(*window_image.size)
-        picture = window_image.crop((x, y, x + w, y + h))
-        expected = expected_small.resize((320 * ((w + 319) // 320), h), Image.NEAREST).resize((w, h), Image.BILINEAR)
-        difference = ImageStat.Stat(ImageChops.difference(picture, expected)).mean
-        self.assertLess(max(difference), 4.0, difference)
+        expected = Image.open(headless_png).convert("RGB")
+
+        proc, window = self.start_probe()
+        self.xserver.type_text(window, "g")
+        window_image = self.grab_until(window, lambda grab: max(difference(grab, expected)) < 4.0)
+        self.xserver.type_keys(window, "space", "Escape")
+        proc.wait(timeout=60)
+        self.assertEqual(proc.returncode, 3)
+        self.assertLess(max(difference(window_image, expected)), 4.0)
 
     def test_a_resized_window_shows_the_picture_at_its_new_size(self):
-        proc, window = self.start_probe()
-        self.x("xdotool", "windowsize", "--sync", window, "900", "500")
-        time.sleep(0.5)
-        self.x("xdotool", "windowfocus", "--sync", window)
-        self.x("xdotool", "type", "q")
-        time.sleep(0.8)
-        grab = os.path.join(self.tmp.name, "grab.png")
-        self.x("import", "-window", window, grab)
-        self.x("xdotool", "key", "Escape")
-        proc.wait(timeout=30)
-
         headless_png = os.path.join(self.tmp.name, "headless.png")
         zovar.run("display_probe", keys="q{Esc}", options=["--snapshot=" + headless_png])
-        window_image = Image.open(grab).convert("RGB")
+        expected = Image.open(headless_png).convert("RGB")
+
+        proc, window = self.start_probe()
+        self.x("xdotool", "windowsize", "--sync", window, "900", "500")
+        self.xserver.type_text(window, "q")
+
+        def redrawn(grab):
+            return grab.size == (900, 500) and max(difference(grab, expected, smooth=True)) < 8.0
+        window_image = self.grab_until(window, redrawn)
+        self.xserver.type_keys(window, "Escape")
+        proc.wait(timeout=60)
         self.assertEqual(window_image.size, (900, 500))
         x, y, w, h = picture_rect(*window_image.size)
         self.assertEqual((x, y, w, h), (183, 50, 533, 400))
         self.assertEqual(window_image.getpixel((x - 1, 200)), (0, 0, 0))
-        picture = window_image.crop((x, y, x + w, y + h))
-        expected = Image.open(headless_png).convert("RGB").resize((w, h), Image.BILINEAR)
-        difference = ImageStat.Stat(ImageChops.difference(picture, expected)).mean
-        self.assertLess(max(difference), 8.0, difference)
+        self.assertLess(max(difference(window_image, expected, smooth=True)), 8.0)
 
     def test_ctrl_break_ends_the_program_as_a_console_break(self):
         proc, window = self.start_probe()
-        self.x("xdotool", "windowfocus", "--sync", window)
-        self.x("xdotool", "key", "ctrl+Pause")
-        proc.wait(timeout=30)
+        self.xserver.type_keys(window, "ctrl+Pause")
+        proc.wait(timeout=60)
         self.assertEqual(proc.returncode, 255)
 
 
