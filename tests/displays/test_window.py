@@ -7,10 +7,10 @@ import subprocess
 import tempfile
 import unittest
 
-from PIL import Image, ImageChops, ImageStat
+from PIL import Image
 
 import zovar
-from displays import XServer, missing_tools, wait_until
+from displays import XServer, difference, missing_tools, picture_rect, wait_until
 
 MISSING = missing_tools(*XServer.TOOLS)
 
@@ -23,28 +23,6 @@ LISTED = "97/30 66/48 49/2 33/2 0/72 0/59 0/134 1/30 0/45 13/28 8/14 9/15"
 # Keys no script can name.
 MORE_KEYS = ["shift+Tab", "ctrl+Left", "ctrl+BackSpace", "KP_Add", "alt+1", "shift+F2", "ctrl+bracketright"]
 MORE_LISTED = "0/15 0/115 127/14 43/78 0/120 0/85 29/27"
-
-
-def picture_rect(width, height):
-    """Where the window puts the 4:3 picture: whole multiples of 400 lines."""
-    factor = min(height // 400, width * 3 // 4 // 400)
-    h = 400 * factor
-    w = (h * 4 + 1) // 3
-    return ((width - w) // 2, (height - h) // 2, w, h)
-
-
-def difference(window_image, own, smooth=False):
-    """The mean difference per colour channel between the picture in a
-    grab of the window and a headless snapshot scaled to its size: by
-    whole pixel columns first, as the window scales, unless `smooth`."""
-    x, y, w, h = picture_rect(*window_image.size)
-    picture = window_image.crop((x, y, x + w, y + h))
-    if smooth:
-        expected = own.resize((w, h), Image.BILINEAR)
-    else:
-        wide = own.width * ((w + own.width - 1) // own.width)
-        expected = own.resize((wide, h), Image.NEAREST).resize((w, h), Image.BILINEAR)
-    return ImageStat.Stat(ImageChops.difference(picture, expected)).mean
 
 
 def listed_keys(dump_path):
@@ -72,17 +50,7 @@ class WindowDisplayTest(unittest.TestCase):
         return proc, self.xserver.find_window("display_probe", proc)
 
     def grab_until(self, window, close_enough):
-        """Grabs the window until `close_enough(picture)` holds (the program
-        may still be catching up with the keys) and returns the last grab."""
-        grab = os.path.join(self.tmp.name, "grab.png")
-
-        def matching():
-            if not self.xserver.grab(window, grab):
-                return None
-            picture = Image.open(grab).convert("RGB")
-            return picture if close_enough(picture) else None
-        wait_until(matching, interval=0.2)
-        return Image.open(grab).convert("RGB")
+        return self.xserver.grab_until(window, os.path.join(self.tmp.name, "grab.png"), close_enough)
 
     def test_typed_keys_reach_the_program_and_the_window_shows_the_screen(self):
         # The same keys typed headless give the screen the window must show.

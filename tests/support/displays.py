@@ -19,6 +19,8 @@ import shutil
 import subprocess
 import time
 
+from PIL import Image, ImageChops, ImageStat
+
 # Seconds a condition may take to come true before a test gives up.
 DEADLINE = 90
 
@@ -36,6 +38,46 @@ def wait_until(condition, timeout=DEADLINE, interval=0.05):
 
 def missing_tools(*tools):
     return [t for t in tools if not shutil.which(t)]
+
+
+def picture_rect(width, height):
+    """Where the window puts the 4:3 picture: whole multiples of 400 lines."""
+    factor = min(height // 400, width * 3 // 4 // 400)
+    h = 400 * factor
+    w = (h * 4 + 1) // 3
+    return ((width - w) // 2, (height - h) // 2, w, h)
+
+
+def difference(window_image, own, smooth=False):
+    """The mean difference per colour channel between the picture in a
+    grab of the window and a headless snapshot scaled to its size: by
+    whole pixel columns first, as the window scales, unless `smooth`."""
+    x, y, w, h = picture_rect(*window_image.size)
+    picture = window_image.crop((x, y, x + w, y + h))
+    if smooth:
+        expected = own.resize((w, h), Image.BILINEAR)
+    else:
+        wide = own.width * ((w + own.width - 1) // own.width)
+        expected = own.resize((wide, h), Image.NEAREST).resize((w, h), Image.BILINEAR)
+    return ImageStat.Stat(ImageChops.difference(picture, expected)).mean
+
+
+def worst_cell_difference(window_image, own):
+    """The largest mean difference over one character cell (8 x 8 pixels
+    in the 320 x 200 mode) between a grab of the window and a headless
+    snapshot, as `difference` scales it: a word that differs stands out
+    here where the mean over the whole picture hardly moves."""
+    x, y, w, h = picture_rect(*window_image.size)
+    picture = window_image.crop((x, y, x + w, y + h))
+    wide = own.width * ((w + own.width - 1) // own.width)
+    expected = own.resize((wide, h), Image.NEAREST).resize((w, h), Image.BILINEAR)
+    cells = (80, 25) if own.width == 720 else (40, 25)
+    return max(ImageChops.difference(picture, expected).convert("L").resize(cells, Image.BOX).getdata())
+
+
+def looks_like(window_image, own):
+    """True when a grab of the window shows the headless snapshot."""
+    return max(difference(window_image, own)) < 4.0 and worst_cell_difference(window_image, own) < 24
 
 
 class XServer:
@@ -98,6 +140,18 @@ class XServer:
         subprocess.run(["import", "-window", window, path], env=self.env, capture_output=True, timeout=DEADLINE)
         return os.path.exists(path)
 
+    def grab_until(self, window, path, close_enough, timeout=DEADLINE):
+        """Grabs the window into `path` until `close_enough(picture)` holds
+        (the program may still be catching up) and returns the last grab as
+        an RGB image, or None when the window went away."""
+        def matching():
+            if not self.grab(window, path):
+                return None
+            picture = Image.open(path).convert("RGB")
+            return picture if close_enough(picture) else None
+        wait_until(matching, timeout, interval=0.2)
+        return Image.open(path).convert("RGB") if os.path.exists(path) else None
+
 
 class Tmux:
     """A tmux server of its own (its socket in `directory`) running
@@ -130,9 +184,9 @@ class Tmux:
     def send_text(self, text):
         self.run("send-keys", "-l", text)
 
-    def wait_for(self, text, *options, timeout=DEADLINE):
+    def wait_for(self, text, *options, timeout=DEADLINE, expected=None):
         """The screen, once `text` is on it (or `text` is a function that
-        accepts it)."""
+        accepts it; `expected` then says what it waits for)."""
         test = text if callable(text) else (lambda screen: text in screen)
 
         def matching_screen():
@@ -140,7 +194,7 @@ class Tmux:
             return screen if test(screen) else None
         shown = wait_until(matching_screen, timeout)
         if not shown:
-            raise AssertionError("%r never showed; the screen:\n%s" % (text, self.screen()))
+            raise AssertionError("%s never showed; the screen:\n%s" % (expected or repr(text), self.screen()))
         return shown
 
     def wait_for_exit(self):
