@@ -24,5 +24,6 @@ int RunTestProgramOn(std::unique_ptr<Display> display, const std::vector<std::st
                      const std::function<void()>& body);
 
 // Makes the display-combination service report this active display code
-// (any value, the reserved ones included) for the rest of the test run.
+// (any value, the reserved ones included) for the rest of the test process,
+// across later runs too; -1 gives the service back to the --adapter setting.
 void SetDisplayCombinationCode(int code);
