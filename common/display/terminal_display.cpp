@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "cp437.h"
+#include "held_keys.h"
 #include "host.h"
 #include "shown_state.h"
 #include "terminal_keys.h"
@@ -296,6 +297,7 @@ class TerminalDisplay : public Display {
   }
 
   void poll() override {
+    held_.Deliver();
     ReadInput(0);
   }
 
@@ -303,6 +305,7 @@ class TerminalDisplay : public Display {
     if (!terminal_taken) return;
     const int64_t deadline = MonotonicNs() + static_cast<int64_t>(milliseconds) * 1000000;
     for (;;) {
+      if (held_.Deliver()) return;
       int64_t now = MonotonicNs();
       if (now >= deadline) return;
       int64_t until = deadline;
@@ -369,9 +372,9 @@ class TerminalDisplay : public Display {
     DecodeTerminalKeys(input_, flush, keys);
     for (const TerminalKey& key : keys) {
       if (key.ctrl_break) {
-        HostPressCtrlBreak();
+        held_.PressCtrlBreak();
       } else {
-        HostPressKey(key.key.ascii, key.key.scan);
+        held_.Press(key.key.ascii, key.key.scan);
       }
     }
     return !keys.empty();
@@ -485,6 +488,7 @@ class TerminalDisplay : public Display {
   }
 
   int columns_ = 80, lines_ = 25;
+  HeldKeys held_;
   std::string input_;
   int64_t escape_since_ = 0;
   bool in_closed_ = false;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cp437.h"
+#include "held_keys.h"
 #include "host.h"
 #include "pc_keys.h"
 #include "shown_state.h"
@@ -165,6 +166,7 @@ class WindowDisplay : public Display {
   void poll() override {
     SDL_Event event;
     while (SDL_PollEvent(&event)) Handle(event);
+    held_.Deliver();
   }
 
   void wait(int milliseconds) override {
@@ -172,6 +174,7 @@ class WindowDisplay : public Display {
     const int64_t deadline = MonotonicNs() + static_cast<int64_t>(milliseconds) * 1000000;
     keys_delivered_ = false;
     for (;;) {
+      if (held_.Deliver()) return;
       const int64_t now = MonotonicNs();
       if (now >= deadline) return;
       // Wake at the next blink toggle too when something blinks, so the
@@ -295,13 +298,13 @@ class WindowDisplay : public Display {
       return;
     }
     if (ctrl && (keysym.scancode == SDL_SCANCODE_PAUSE || keysym.sym == SDLK_PAUSE)) {
-      HostPressCtrlBreak();
+      held_.PressCtrlBreak();
       keys_delivered_ = true;
       return;
     }
     const BiosKey key = TranslateKey(keysym);
     if (!key.valid) return;
-    HostPressKey(key.ascii, key.scan);
+    held_.Press(key.ascii, key.scan);
     keys_delivered_ = true;
   }
 
@@ -310,6 +313,7 @@ class WindowDisplay : public Display {
   PictureArea area_;
   PixelLayout layout_;
   PictureScaler scaler_;
+  HeldKeys held_;
   Frame previous_;                   // the frame the window shows
   bool resized_ = true;
   bool resend_ = false;

@@ -26,6 +26,8 @@ VideoState CurrentVideo();
 // Keys from the host keyboard: the BIOS ascii and scan code of one key.
 void HostPressKey(uint8_t ascii, uint8_t scan);
 void HostPressCtrlBreak();
+// True while the BIOS keyboard buffer can take another key.
+bool HostKeyboardHasRoom();
 // The user closed the window: the run ends as a console break would.
 void HostCloseRequested();
 

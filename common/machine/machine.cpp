@@ -380,6 +380,8 @@ uint8_t* BiosDataArea() { return machine->bios_data; }
 
 void HostPressKey(uint8_t ascii, uint8_t scan) { PushKey(ascii, scan); }
 
+bool HostKeyboardHasRoom() { return static_cast<int>(machine->key_buffer.size()) < kKeyBufferSize; }
+
 void HostPressCtrlBreak() {
   // The BIOS empties the keyboard buffer, sets the break bit, stores a key
   // of code 0 and scan code 0, then raises interrupt 1Bh.

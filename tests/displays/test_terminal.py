@@ -73,6 +73,19 @@ class TerminalDisplayTest(unittest.TestCase):
         self.assert_terminal_restored(3)
         self.assertIn("probe note on standard error\nEXIT=3", self.tmux.screen())
 
+    def test_a_pasted_line_arrives_whole(self):
+        # The terminal hands the whole line over at once, twice what the
+        # BIOS buffer holds.
+        line = "abcdefghijklmnopqrstuvwxyz0123"
+        headless = zovar.run("display_probe", keys=line + "{Esc}")
+        expected = [headless.row_text(row).rstrip() for row in (12, 13)]
+        self.tmux.wait_for("DISPLAY PROBE")
+        self.tmux.send_text(line)
+        self.tmux.wait_for(lambda screen: [l.rstrip() for l in screen.split("\n")[11:13]] == expected,
+                           expected="\n".join(expected))
+        self.tmux.send("Escape")
+        self.assert_terminal_restored(3)
+
     def test_ctrl_backslash_is_ctrl_break(self):
         self.tmux.wait_for("DISPLAY PROBE")
         self.tmux.send("C-\\")
