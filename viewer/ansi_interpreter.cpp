@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "displays.h"
+
 namespace ombrisk {
 namespace {
 
@@ -16,9 +18,20 @@ uint8_t parameter_at(const AnsiState& state, int position) {
 // A character's digit value, with no test that it is a digit.
 uint16_t digit(uint8_t c) { return static_cast<uint8_t>(c - 48); }
 
+// parse_param's reading, defined here so that the commands' loops have it
+// without a call.
+[[gnu::always_inline]] inline Parameter read_parameter(const AnsiState& state, int s) {
+  const uint8_t c1 = parameter_at(state, s);
+  const uint8_t c2 = parameter_at(state, s + 1);
+  const uint8_t c3 = parameter_at(state, s + 2);
+  if (c2 == ';' || c2 == 0) return {static_cast<uint16_t>(c1 == 0 ? 0 : digit(c1)), s + 2};
+  if (c3 == ';' || c3 == 0) return {static_cast<uint16_t>(10 * digit(c1) + digit(c2)), s + 3};
+  return {static_cast<uint16_t>(100 * digit(c1) + 10 * digit(c2) + digit(c3)), s + 4};
+}
+
 // The count of a cursor move: the first parameter, 1 when it is 0 or absent.
 int move_count(const AnsiState& state) {
-  const uint16_t n = parse_param(state, 0).value;
+  const uint16_t n = read_parameter(state, 0).value;
   return n == 0 ? 1 : n;
 }
 
@@ -44,7 +57,7 @@ void apply_rendition(AnsiState& state, uint16_t v) {
 void select_rendition(AnsiState& state) {
   int s = 0;
   for (;;) {
-    const Parameter p = parse_param(state, s);
+    const Parameter p = read_parameter(state, s);
     s = p.next;
     if (s > state.length + 2) return;
     apply_rendition(state, p.value);
@@ -57,8 +70,8 @@ void cursor_position(AnsiState& state, const DisplayOperations& display) {
     state.column = 0;
     return;
   }
-  const Parameter r = parse_param(state, 0);
-  const Parameter c = parse_param(state, r.next);
+  const Parameter r = read_parameter(state, 0);
+  const Parameter c = read_parameter(state, r.next);
   const int row = std::min<int>(r.value == 0 ? 1 : r.value, display.rows);
   const int column = std::min<int>(c.value == 0 ? 1 : c.value, 80);
   state.row = static_cast<int16_t>(row - 1);
@@ -109,42 +122,75 @@ void run_command(AnsiState& state, const DisplayOperations& display, uint8_t fin
   }
 }
 
-void scroll(AnsiState& state, const DisplayOperations& display) {
+// The part of the state that nearly every byte reads or changes.  While a
+// block runs it is held in a local, which no write into screen memory can
+// reach, so that it stays in registers; it goes back into the state for a
+// command and at the end of the block.
+struct HotState {
+  int row;
+  int column;
+  uint8_t attribute;
+  Parser parser;
+  uint8_t length;
+};
+
+HotState load_hot_state(const AnsiState& state) {
+  return {state.row, state.column, state.attribute, state.parser, state.length};
+}
+
+void store_hot_state(const HotState& hot, AnsiState& state) {
+  state.row = static_cast<int16_t>(hot.row);
+  state.column = static_cast<int16_t>(hot.column);
+  state.attribute = hot.attribute;
+  state.parser = hot.parser;
+  state.length = hot.length;
+}
+
+[[gnu::always_inline]] inline void scroll(HotState& hot, const DisplayOperations& display) {
   display.scroll_up_one_row(display);
-  state.row -= 1;
+  hot.row -= 1;
+}
+
+using DrawOperation = void (*)(const DisplayOperations&, int row, int column, uint8_t character, uint8_t attribute);
+
+// Draws through the set's own pointer: the version of the interpreter for
+// displays it has no version of its own for.
+void draw_through_pointer(const DisplayOperations& d, int row, int column, uint8_t character, uint8_t attribute) {
+  d.draw(d, row, column, character, attribute);
 }
 
 // The drawing rule: scroll in the pending row first, draw, pace, poll the
 // keyboard, advance (wrapping onto the pending row without scrolling).
-Flow draw_character(AnsiState& state, const DisplayOperations& display, uint8_t b) {
-  if (state.row == display.rows) scroll(state, display);
-  display.draw(display, state.row, state.column, b, state.attribute);
+template <DrawOperation Draw>
+[[gnu::always_inline]] inline Flow draw_character(HotState& hot, const DisplayOperations& display, uint8_t b) {
+  if (hot.row == display.rows) scroll(hot, display);
+  Draw(display, hot.row, hot.column, b, hot.attribute);
   if (display.pace) display.pace();
   if (display.key_waiting && display.key_waiting()) return Flow::stop;
-  if (++state.column == 80) {
-    state.column = 0;
-    state.row += 1;
+  if (++hot.column == 80) {
+    hot.column = 0;
+    hot.row += 1;
   }
   return Flow::go_on;
 }
 
-void line_feed(AnsiState& state, const DisplayOperations& display) {
-  state.row += 1;
+[[gnu::always_inline]] inline void line_feed(HotState& hot, const DisplayOperations& display) {
+  hot.row += 1;
   const int v = display.rows;
   if (display.line_feed_waits) {
-    if (state.row == v + 1 || (state.row == v && state.column != 0)) scroll(state, display);
-  } else if (state.row >= v) {
-    scroll(state, display);
+    if (hot.row == v + 1 || (hot.row == v && hot.column != 0)) scroll(hot, display);
+  } else if (hot.row >= v) {
+    scroll(hot, display);
   }
 }
 
-void tab(AnsiState& state, const DisplayOperations& display) {
-  state.column = static_cast<int16_t>(state.column + 8 - state.column % 8);
-  if (state.column >= 80) {
-    state.column = 0;
-    state.row += 1;
+[[gnu::always_inline]] inline void tab(HotState& hot, const DisplayOperations& display) {
+  hot.column = hot.column + 8 - hot.column % 8;
+  if (hot.column >= 80) {
+    hot.column = 0;
+    hot.row += 1;
   }
-  if (state.row >= display.rows) scroll(state, display);
+  if (hot.row >= display.rows) scroll(hot, display);
 }
 
 void end_sequence(AnsiState& state) {
@@ -152,16 +198,76 @@ void end_sequence(AnsiState& state) {
   state.parser = Parser::ground;
 }
 
+// The interpreter over one block, with the display's draw operation fixed
+// at compile time so that drawing a character costs no call.  Each version
+// stays a function of its own, so that its loop has the registers to itself.
+template <DrawOperation Draw>
+[[gnu::noinline]] Flow interpret(AnsiState& state, const DisplayOperations& display, const uint8_t* bytes, size_t count) {
+  HotState hot = load_hot_state(state);
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t b = bytes[i];
+    switch (hot.parser) {
+      case Parser::ground:
+        switch (b) {
+          case 13:
+            hot.column = 0;
+            break;
+          case 10:
+            line_feed(hot, display);
+            break;
+          case 9:
+            tab(hot, display);
+            break;
+          case 27:
+            hot.parser = Parser::escape;
+            break;
+          case 26:
+            store_hot_state(hot, state);
+            return Flow::stop;
+          default:
+            if (draw_character<Draw>(hot, display, b) == Flow::stop) {
+              store_hot_state(hot, state);
+              return Flow::stop;
+            }
+            break;
+        }
+        break;
+      case Parser::escape:
+        if (b == '[') {
+          hot.parser = Parser::bracket;
+        } else {
+          hot.parser = Parser::ground;
+          if (draw_character<Draw>(hot, display, b) == Flow::stop) {
+            store_hot_state(hot, state);
+            return Flow::stop;
+          }
+        }
+        break;
+      case Parser::bracket:
+      case Parser::parameters:
+        if (b <= 64) {
+          // A string longer than the buffer keeps its first characters; the
+          // sequence still ends at its final byte.
+          if (hot.length < parameter_capacity) state.parameters[hot.length++] = b;
+          hot.parser = Parser::parameters;
+        } else {
+          // A final byte that names no command falls through run_command
+          // without effect.
+          store_hot_state(hot, state);
+          run_command(state, display, b);
+          end_sequence(state);
+          hot = load_hot_state(state);
+        }
+        break;
+    }
+  }
+  store_hot_state(hot, state);
+  return Flow::go_on;
+}
+
 }  // namespace
 
-Parameter parse_param(const AnsiState& state, int s) {
-  const uint8_t c1 = parameter_at(state, s);
-  const uint8_t c2 = parameter_at(state, s + 1);
-  const uint8_t c3 = parameter_at(state, s + 2);
-  if (c2 == ';' || c2 == 0) return {static_cast<uint16_t>(c1 == 0 ? 0 : digit(c1)), s + 2};
-  if (c3 == ';' || c3 == 0) return {static_cast<uint16_t>(10 * digit(c1) + digit(c2)), s + 3};
-  return {static_cast<uint16_t>(100 * digit(c1) + 10 * digit(c2) + digit(c3)), s + 4};
-}
+Parameter parse_param(const AnsiState& state, int s) { return read_parameter(state, s); }
 
 void reset_ansi_state(AnsiState& state) {
   state.row = 0;
@@ -172,56 +278,13 @@ void reset_ansi_state(AnsiState& state) {
   state.length = 0;
 }
 
+// The text and miniature displays get versions of the interpreter that draw
+// with their own operations directly; any other set draws through its
+// pointer.
 Flow interpret_block(AnsiState& state, const DisplayOperations& display, const uint8_t* bytes, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    const uint8_t b = bytes[i];
-    switch (state.parser) {
-      case Parser::ground:
-        switch (b) {
-          case 13:
-            state.column = 0;
-            break;
-          case 10:
-            line_feed(state, display);
-            break;
-          case 9:
-            tab(state, display);
-            break;
-          case 27:
-            state.parser = Parser::escape;
-            break;
-          case 26:
-            return Flow::stop;
-          default:
-            if (draw_character(state, display, b) == Flow::stop) return Flow::stop;
-            break;
-        }
-        break;
-      case Parser::escape:
-        if (b == '[') {
-          state.parser = Parser::bracket;
-        } else {
-          state.parser = Parser::ground;
-          if (draw_character(state, display, b) == Flow::stop) return Flow::stop;
-        }
-        break;
-      case Parser::bracket:
-      case Parser::parameters:
-        if (b <= 64) {
-          // A string longer than the buffer keeps its first characters; the
-          // sequence still ends at its final byte.
-          if (state.length < parameter_capacity) state.parameters[state.length++] = b;
-          state.parser = Parser::parameters;
-        } else {
-          // A final byte that names no command falls through run_command
-          // without effect.
-          run_command(state, display, b);
-          end_sequence(state);
-        }
-        break;
-    }
-  }
-  return Flow::go_on;
+  if (display.draw == draw_cell) return interpret<draw_cell>(state, display, bytes, count);
+  if (display.draw == draw_pixels) return interpret<draw_pixels>(state, display, bytes, count);
+  return interpret<draw_through_pointer>(state, display, bytes, count);
 }
 
 }  // namespace ombrisk

@@ -30,7 +30,8 @@ struct AnsiState {
 
 // One set of operations per display mode.  `memory` and `rows` belong to
 // the mode; the functions receive the set so that one function can serve
-// several modes.
+// several modes.  For the text and miniature displays' own draw operations
+// the interpreter runs a version of itself that draws without a call.
 struct DisplayOperations {
   uint8_t* memory = nullptr;  // text cells (V + 1 rows) or 320x200 pixels
   int rows = 25;              // V

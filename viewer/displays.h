@@ -9,7 +9,9 @@
 
 namespace ombrisk {
 
-// Text cells of `rows` visible rows and the hidden row below them.
+// Text cells of `rows` visible rows and the hidden row below them, 80
+// cells of two bytes a row.
+constexpr int text_row_bytes = 160;
 DisplayOperations text_display(uint8_t* cells, int rows);
 // Sets 80x25 (resolution 0) or 80x50 (resolution 1) text.
 void set_text_display_mode(int resolution);
@@ -25,7 +27,36 @@ extern const uint8_t MiniPattern[224];
 extern const uint8_t MiniPalette[768];
 
 // The miniature's picture area: pixel columns 120 to 199.
+constexpr int mini_width = 320;
 constexpr int mini_left = 120;
 constexpr int mini_rows = 100;
+
+// The draw operations of the two kinds of display.  They are defined here,
+// where the interpreter sees them, so that it can run a version of itself
+// that draws with them directly, without a call for each character.
+
+// A character and its attribute into one text cell.
+inline void draw_cell(const DisplayOperations& d, int row, int column, uint8_t character, uint8_t attribute) {
+  uint8_t* cell = d.memory + row * text_row_bytes + column * 2;
+  cell[0] = character;
+  cell[1] = attribute;
+}
+
+// Character 0 shows as paper, 1 to 31 as ink, like the solid shapes they are.
+inline uint8_t pattern_of(uint8_t character) {
+  if (character >= 32) return MiniPattern[character - 32];
+  return character == 0 ? 0 : 3;
+}
+
+// A character as its two pixels of the miniature, one above the other.
+inline void draw_pixels(const DisplayOperations& d, int row, int column, uint8_t character, uint8_t attribute) {
+  const uint8_t p = pattern_of(character);
+  const uint8_t paper = (attribute & 127) >> 4;
+  uint8_t ink = attribute & 15;
+  if (p >= 4) ink = static_cast<uint8_t>(ink + 32 * paper + ((p & 4) ? 16 : 32));
+  uint8_t* top = d.memory + 2 * row * mini_width + mini_left + column;
+  top[0] = (p & 2) ? ink : paper;
+  top[mini_width] = (p & 1) ? ink : paper;
+}
 
 }  // namespace ombrisk

@@ -103,24 +103,8 @@ const uint8_t MiniPalette[768] = {
 
 namespace {
 
-constexpr int width = 320;
+constexpr int width = mini_width;
 constexpr int height = 200;
-
-// Character 0 shows as paper, 1 to 31 as ink, like the solid shapes they are.
-uint8_t pattern_of(uint8_t character) {
-  if (character >= 32) return MiniPattern[character - 32];
-  return character == 0 ? 0 : 3;
-}
-
-void draw_pixels(const DisplayOperations& d, int row, int column, uint8_t character, uint8_t attribute) {
-  const uint8_t p = pattern_of(character);
-  const uint8_t paper = (attribute & 127) >> 4;
-  uint8_t ink = attribute & 15;
-  if (p >= 4) ink = static_cast<uint8_t>(ink + 32 * paper + ((p & 4) ? 16 : 32));
-  uint8_t* top = d.memory + 2 * row * width + mini_left + column;
-  top[0] = (p & 2) ? ink : paper;
-  top[width] = (p & 1) ? ink : paper;
-}
 
 // Pixel rows 2 to 199 of the picture area move up two rows; the two rows
 // that come free are black.  The margins stay.

@@ -9,16 +9,8 @@
 namespace ombrisk {
 namespace {
 
-constexpr int row_bytes = 160;
-
-void draw_cell(const DisplayOperations& d, int row, int column, uint8_t character, uint8_t attribute) {
-  uint8_t* cell = d.memory + row * row_bytes + column * 2;
-  cell[0] = character;
-  cell[1] = attribute;
-}
-
 void scroll_cells(const DisplayOperations& d) {
-  std::memmove(d.memory, d.memory + row_bytes, static_cast<size_t>(d.rows) * row_bytes);
+  std::memmove(d.memory, d.memory + text_row_bytes, static_cast<size_t>(d.rows) * text_row_bytes);
 }
 
 void blank_cells(uint8_t* cell, int count, uint8_t attribute) {
@@ -34,7 +26,7 @@ void erase_cells(const DisplayOperations& d, uint8_t attribute) {
 }
 
 void erase_cell_line(const DisplayOperations& d, int row, int column, uint8_t attribute) {
-  blank_cells(d.memory + row * row_bytes + column * 2, 80 - column, attribute);
+  blank_cells(d.memory + row * text_row_bytes + column * 2, 80 - column, attribute);
 }
 
 }  // namespace
