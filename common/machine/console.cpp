@@ -149,8 +149,12 @@ uint8_t WaitKey() {
 bool KeyWaiting() {
   Machine& m = *machine;
   PollTick();
-  if (m.key_buffer.empty() && m.next_key < m.options.keys.size()) OfferScriptKey();
-  return m.has_extended_pending || !m.key_buffer.empty();
+  if (!m.key_buffer.empty()) return true;
+  if (m.next_key < m.options.keys.size()) {
+    OfferScriptKey();
+    if (!m.key_buffer.empty()) return true;
+  }
+  return m.has_extended_pending;
 }
 
 uint16_t BiosReadKey() { return TakeKey(); }
