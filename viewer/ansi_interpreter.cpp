@@ -204,35 +204,41 @@ void end_sequence(AnsiState& state) {
 template <DrawOperation Draw>
 [[gnu::noinline]] Flow interpret(AnsiState& state, const DisplayOperations& display, const uint8_t* bytes, size_t count) {
   HotState hot = load_hot_state(state);
-  for (size_t i = 0; i < count; ++i) {
-    const uint8_t b = bytes[i];
+  const uint8_t* at = bytes;
+  const uint8_t* const end = bytes + count;
+  while (at != end) {
     switch (hot.parser) {
       case Parser::ground:
-        switch (b) {
-          case 13:
-            hot.column = 0;
-            break;
-          case 10:
-            line_feed(hot, display);
-            break;
-          case 9:
-            tab(hot, display);
-            break;
-          case 27:
-            hot.parser = Parser::escape;
-            break;
-          case 26:
-            store_hot_state(hot, state);
-            return Flow::stop;
-          default:
-            if (draw_character<Draw>(hot, display, b) == Flow::stop) {
+        // Byte after byte until one leaves the ground state.
+        do {
+          const uint8_t b = *at++;
+          switch (b) {
+            case 13:
+              hot.column = 0;
+              break;
+            case 10:
+              line_feed(hot, display);
+              break;
+            case 9:
+              tab(hot, display);
+              break;
+            case 27:
+              hot.parser = Parser::escape;
+              break;
+            case 26:
               store_hot_state(hot, state);
               return Flow::stop;
-            }
-            break;
-        }
+            [[likely]] default:
+              if (draw_character<Draw>(hot, display, b) == Flow::stop) [[unlikely]] {
+                store_hot_state(hot, state);
+                return Flow::stop;
+              }
+              break;
+          }
+        } while (hot.parser == Parser::ground && at != end);
         break;
-      case Parser::escape:
+      case Parser::escape: {
+        const uint8_t b = *at++;
         if (b == '[') {
           hot.parser = Parser::bracket;
         } else {
@@ -243,20 +249,25 @@ template <DrawOperation Draw>
           }
         }
         break;
+      }
       case Parser::bracket:
       case Parser::parameters:
-        if (b <= 64) {
+        // The parameter string, byte after byte, up to its final byte.
+        while (at != end) {
+          const uint8_t b = *at++;
+          if (b > 64) {
+            // A final byte that names no command falls through run_command
+            // without effect.
+            store_hot_state(hot, state);
+            run_command(state, display, b);
+            end_sequence(state);
+            hot = load_hot_state(state);
+            break;
+          }
           // A string longer than the buffer keeps its first characters; the
           // sequence still ends at its final byte.
           if (hot.length < parameter_capacity) state.parameters[hot.length++] = b;
           hot.parser = Parser::parameters;
-        } else {
-          // A final byte that names no command falls through run_command
-          // without effect.
-          store_hot_state(hot, state);
-          run_command(state, display, b);
-          end_sequence(state);
-          hot = load_hot_state(state);
         }
         break;
     }
