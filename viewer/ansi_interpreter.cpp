@@ -131,19 +131,15 @@ struct HotState {
   int column;
   uint8_t attribute;
   Parser parser;
-  uint8_t length;
 };
 
-HotState load_hot_state(const AnsiState& state) {
-  return {state.row, state.column, state.attribute, state.parser, state.length};
-}
+HotState load_hot_state(const AnsiState& state) { return {state.row, state.column, state.attribute, state.parser}; }
 
 void store_hot_state(const HotState& hot, AnsiState& state) {
   state.row = static_cast<int16_t>(hot.row);
   state.column = static_cast<int16_t>(hot.column);
   state.attribute = hot.attribute;
   state.parser = hot.parser;
-  state.length = hot.length;
 }
 
 [[gnu::always_inline]] inline void scroll(HotState& hot, const DisplayOperations& display) {
@@ -251,25 +247,33 @@ template <DrawOperation Draw>
         break;
       }
       case Parser::bracket:
-      case Parser::parameters:
-        // The parameter string, byte after byte, up to its final byte.
+      case Parser::parameters: {
+        // The parameter string, byte after byte, up to its final byte, with
+        // its length held in a local meanwhile.
+        uint8_t length = state.length;
+        uint8_t final_byte = 0;
         while (at != end) {
           const uint8_t b = *at++;
           if (b > 64) {
-            // A final byte that names no command falls through run_command
-            // without effect.
-            store_hot_state(hot, state);
-            run_command(state, display, b);
-            end_sequence(state);
-            hot = load_hot_state(state);
+            final_byte = b;
             break;
           }
           // A string longer than the buffer keeps its first characters; the
           // sequence still ends at its final byte.
-          if (hot.length < parameter_capacity) state.parameters[hot.length++] = b;
+          if (length < parameter_capacity) state.parameters[length++] = b;
           hot.parser = Parser::parameters;
         }
+        state.length = length;
+        if (final_byte != 0) {
+          // A final byte that names no command falls through run_command
+          // without effect.
+          store_hot_state(hot, state);
+          run_command(state, display, final_byte);
+          end_sequence(state);
+          hot = load_hot_state(state);
+        }
         break;
+      }
     }
   }
   store_hot_state(hot, state);
