@@ -123,11 +123,18 @@ void ReleaseStandardError() {
   held_stderr = -1;
 }
 
+// What the program's last screen leaves on the terminal's own screen once
+// the alternate screen is gone, as DOS left a program's screen above its
+// prompt; set only on a normal shutdown.
+const char* left_behind = nullptr;
+size_t left_behind_size = 0;
+
 void RestoreTerminal() {
   if (!terminal_taken) return;
   terminal_taken = 0;
   const int saved_errno = errno;
   ssize_t ignored = write(STDOUT_FILENO, kRestore, sizeof kRestore - 1);
+  if (left_behind) ignored = write(STDOUT_FILENO, left_behind, left_behind_size);
   (void)ignored;
   tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_modes);
   ReleaseStandardError();
@@ -317,10 +324,53 @@ class TerminalDisplay : public Display {
     }
   }
 
-  void shutdown() override { RestoreTerminal(); }
+  void shutdown() override {
+    if (terminal_taken) {
+      leaving_ = ScreenLeftBehind(CurrentVideo());
+      left_behind = leaving_.data();
+      left_behind_size = leaving_.size();
+    }
+    RestoreTerminal();
+    left_behind = nullptr;
+  }
 
  private:
+  std::string leaving_;
   bool BlinkOn() const { return ((MonotonicNs() - start_ns_) / kBlinkPeriodNs) % 2 == 0; }
+
+  // The text screen's rows above the cursor, down to the last that shows
+  // anything, in their colours: the closing screen a program ends on stays
+  // readable above the shell's prompt.  A graphics screen leaves nothing.
+  static std::string ScreenLeftBehind(const VideoState& video) {
+    std::string out;
+    if (video.mode == 0x13) return out;
+    Rgb colours[16];
+    for (int i = 0; i < 16; ++i) colours[i] = DacRgb(video.dac, video.attribute_palette[i] & 0x3F);
+    auto blank = [&](int row, int column) {
+      const uint8_t code = video.text[row * 160 + column * 2];
+      const uint8_t attribute = video.text[row * 160 + column * 2 + 1];
+      return (code == ' ' || code == 0 || code == 255) && colours[(attribute >> 4) & 7] == Rgb{};
+    };
+    int last_row = -1;
+    for (int row = 0; row < std::min(video.cursor_row, video.rows); ++row) {
+      for (int column = 0; column < 80; ++column) {
+        if (!blank(row, column)) last_row = row;
+      }
+    }
+    for (int row = 0; row <= last_row; ++row) {
+      int end = 80;
+      while (end > 0 && blank(row, end - 1)) --end;
+      for (int column = 0; column < end; ++column) {
+        const uint8_t code = video.text[row * 160 + column * 2];
+        const uint8_t attribute = video.text[row * 160 + column * 2 + 1];
+        AppendColour(out, 38, colours[attribute & 0x0F]);
+        AppendColour(out, 48, colours[(attribute >> 4) & 7]);
+        AppendUtf8(out, code == 0 || code == 255 ? U' ' : kCp437ToUnicode[code]);
+      }
+      out += "\x1b[0m\r\n";
+    }
+    return out;
+  }
 
   void EnterRawMode() {
     termios raw = saved_modes;

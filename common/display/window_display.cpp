@@ -193,6 +193,7 @@ class WindowDisplay : public Display {
   }
 
   void shutdown() override {
+    if (window_ && !closed_ && !HostRunScripted() && ShowsText(CurrentVideo())) HoldLastScreen();
     if (picture_) SDL_FreeSurface(picture_);
     picture_ = nullptr;
     if (window_) SDL_DestroyWindow(window_);
@@ -259,6 +260,52 @@ class WindowDisplay : public Display {
       SDL_UpdateWindowSurfaceRects(window_, &to, 1);
     }
     resend_ = false;
+  }
+
+  // The program has ended, but its last screen stays on display, as DOS
+  // left it under the prompt, until the user presses a key or closes the
+  // window.  Runs driven by a script end at once.
+  void HoldLastScreen() {
+    const std::string title = ProgramName() + " (ended: press a key to close)";
+    SDL_SetWindowTitle(window_, title.c_str());
+    present();
+    for (;;) {
+      SDL_Event event;
+      if (!SDL_WaitEventTimeout(&event, static_cast<int>(kBlinkPeriodNs / 1000000))) {
+        present();
+        continue;
+      }
+      if (event.type == SDL_QUIT) return;
+      if (event.type == SDL_KEYDOWN && !IsModifierKey(event.key.keysym.sym)) return;
+      if (event.type == SDL_WINDOWEVENT) {
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) return;
+        Handle(event);
+      }
+      present();
+    }
+  }
+
+  // True for a text screen with anything on it: a blank screen (where the
+  // intros and most programs end) is not worth holding.
+  static bool ShowsText(const VideoState& video) {
+    if (video.mode == 0x13) return false;
+    for (int i = 0; i < video.rows * 80; ++i) {
+      const uint8_t code = video.text[i * 2];
+      const uint8_t attribute = video.text[i * 2 + 1];
+      if ((code != ' ' && code != 0 && code != 255) || (attribute & 0x70) != 0) return true;
+    }
+    return false;
+  }
+
+  static bool IsModifierKey(SDL_Keycode key) {
+    switch (key) {
+      case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL:
+      case SDLK_LALT: case SDLK_RALT: case SDLK_LGUI: case SDLK_RGUI:
+      case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR: case SDLK_SCROLLLOCK:
+        return true;
+      default:
+        return false;
+    }
   }
 
   void Handle(const SDL_Event& event) {

@@ -62,6 +62,9 @@ bool GraphicalDisplayAvailable();
 // --audio-out=FILE.wav: where the music that plays is also written ("" for
 // none).
 const std::string& AudioOutputPath();
+// True when the run is driven by a script (--keys, --keys-file or
+// --stop-at) rather than by a person at the keyboard.
+bool HostRunScripted();
 // True when the run's clock is the real one (window and terminal displays);
 // false on the headless display, whose clock is emulated.
 bool RealTimeClock();

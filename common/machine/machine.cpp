@@ -396,4 +396,8 @@ void HostCloseRequested() { close_requested = true; }
 
 const std::string& ProgramName() { return machine->program_name; }
 const std::string& AudioOutputPath() { return machine->options.audio_out; }
+bool HostRunScripted() {
+  const Options& o = machine->options;
+  return o.scripted || o.stop_at_ms >= 0;
+}
 bool RealTimeClock() { return machine->real_time; }

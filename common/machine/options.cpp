@@ -95,11 +95,13 @@ bool ParseOptions(int argc, char** argv, Options& options, std::vector<std::stri
       }
       options.display = value;
     } else if (name == "--keys" && has_value) {
+      options.scripted = true;
       if (!ParseKeyScript(value, options.keys, error)) {
         error = "bad host option --keys: " + error;
         return false;
       }
     } else if (name == "--keys-file" && has_value) {
+      options.scripted = true;
       std::string text;
       if (!ReadWholeFile(value, text)) {
         error = "bad host option " + QuoteForMessage(arg) + ": cannot read the file";

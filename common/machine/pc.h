@@ -32,6 +32,7 @@ enum class AdapterSetting { kVgaColor, kVgaMono, kEgaColor, kEgaMono, kMcgaColor
 struct Options {
   std::string display;          // "", "window", "terminal", "headless"
   std::vector<ScriptKey> keys;
+  bool scripted = false;        // --keys or --keys-file was given
   int64_t idle_limit_ms = 60000;
   int64_t stop_at_ms = -1;
   std::string snapshot;

@@ -28,7 +28,7 @@ from dataclasses import dataclass, field
 from PIL import Image
 
 import zovar
-from displays import Tmux, XServer, difference, looks_like, missing_tools, worst_cell_difference
+from displays import Tmux, XServer, difference, looks_like, missing_tools, wait_until, worst_cell_difference
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SAMPLE_ART = os.path.join(HERE, "..", "ombrisk", "fixtures", "SAMPLE.ZVR")
@@ -165,6 +165,7 @@ class ProgramsOnDisplays(unittest.TestCase):
         if case.setup:
             case.setup(self.work)
         screens, (final, _, final_files) = Headless(case, self.tmp).screens()
+        self.final = final
         self.assertEqual(final.exit, case.exit)
         dump_path = os.path.join(self.tmp, "run.json")
         command = [zovar.program(case.program), "--display=" + self.display, "--dump=" + dump_path]
@@ -219,13 +220,18 @@ class OnTerminal(ProgramsOnDisplays):
         self.assertEqual(tmux.wait_for_exit(), case.exit)
         before, after = tmux.terminal_modes()
         self.assertEqual(after, before, "the terminal's modes were not restored")
-        # The program's screens are gone with the alternate screen; what it
-        # said on standard error stands right above the exit status.
-        lines = [line for line in tmux.screen().split("\n") if line.strip()]
+        # The program's last text screen stays on the terminal's own screen,
+        # its rows above the cursor it ended with, as DOS left a program's
+        # screen above its prompt; what the program said on standard error
+        # follows, right above the exit status.
+        lines = [line.rstrip() for line in tmux.screen().split("\n") if line.strip()]
         self.assertEqual(lines[-1], "EXIT=%d" % case.exit)
-        self.assertNotIn("\u2580", "".join(lines))
         if case.message:
             self.assertEqual(lines[-2], case.message)
+        last = self.final.dump
+        left = [] if last["mode"] == 19 else [
+            row for row in screen_lines(last)[:last["cursor"]["row"] - 1] if row.strip()]
+        self.assertEqual(lines[:len(left)], left)
 
     def test_tarquell(self):
         self.check("tarquell")
@@ -271,6 +277,17 @@ class InWindow(ProgramsOnDisplays):
                     self.assertGreaterEqual(time.monotonic() - started, case.not_before_ms / 1000)
                 if i < len(case.steps):
                     xserver.type_keys(window, XDOTOOL_KEYS.get(case.steps[i], case.steps[i]))
+        # A run that nobody scripted and that ends on a screen with text on
+        # it keeps that screen in its window until a key is pressed: the
+        # dump is written when the program ends, then a key closes it.
+        dump_path = next(word.split("=", 1)[1] for word in command if word.startswith("--dump="))
+        wait_until(lambda: proc.poll() is not None or os.path.exists(dump_path))
+        if proc.poll() is None and not case.keys:
+            held = wait_until(lambda: xserver.run("xdotool", "search", "--onlyvisible", "--name",
+                                                  r"^%s \(ended" % case.program).split())
+            self.assertTrue(held or proc.poll() is not None, "the ended program's window is not titled so")
+            if held:
+                xserver.type_keys(held[0], "space")
         proc.wait(timeout=120)
         self.assertEqual(proc.returncode, case.exit)
         if case.message:

@@ -20,9 +20,13 @@ class TerminalDisplayTest(unittest.TestCase):
         self.tmux = Tmux(tmp.name, zovar.program("display_probe") + " --display=terminal", width=100, height=30)
         self.addCleanup(self.tmux.close)
 
-    def assert_terminal_restored(self, exit_code):
+    def assert_terminal_restored(self, exit_code, screen_left=True):
         self.assertEqual(self.tmux.wait_for_exit(), exit_code)
-        self.assertNotIn("DISPLAY PROBE", self.tmux.screen())   # the alternate screen is gone
+        # The alternate screen is gone.  A program that ended by itself
+        # leaves its last text screen above the shell's line, as DOS did;
+        # one stopped by a signal leaves nothing.
+        lines = [line for line in self.tmux.screen().split("\n") if line.strip()]
+        self.assertEqual(lines[0].startswith("\u2554\u2550"), screen_left)
         before, after = self.tmux.terminal_modes()
         self.assertEqual(after, before)
 
@@ -96,7 +100,7 @@ class TerminalDisplayTest(unittest.TestCase):
         shell = self.tmux.pane_pid()
         with open("/proc/%d/task/%d/children" % (shell, shell)) as f:
             os.kill(int(f.read().split()[0]), number)
-        self.assert_terminal_restored(128 + number)
+        self.assert_terminal_restored(128 + number, screen_left=False)
 
     def test_sigterm_restores_the_terminal(self):
         self.check_signal(15)

@@ -44,7 +44,10 @@ class WindowDisplayTest(unittest.TestCase):
         return self.xserver.run(*command)
 
     def start_probe(self, *options):
-        proc = subprocess.Popen([zovar.program("display_probe"), "--display=window"] + list(options),
+        # The keys typed into the window drive the run; the empty script
+        # marks it as scripted, so the window closes as soon as the probe
+        # ends instead of holding its last screen for a key.
+        proc = subprocess.Popen([zovar.program("display_probe"), "--display=window", "--keys="] + list(options),
                                 env=self.xserver.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(lambda: proc.poll() is None and proc.kill())
         return proc, self.xserver.find_window("display_probe", proc)
