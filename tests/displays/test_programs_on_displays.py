@@ -283,10 +283,10 @@ class InWindow(ProgramsOnDisplays):
         dump_path = next(word.split("=", 1)[1] for word in command if word.startswith("--dump="))
         wait_until(lambda: proc.poll() is not None or os.path.exists(dump_path))
         if proc.poll() is None and not case.keys:
-            held = wait_until(lambda: xserver.run("xdotool", "search", "--onlyvisible", "--name",
-                                                  r"^%s \(ended" % case.program).split())
-            self.assertTrue(held or proc.poll() is not None, "the ended program's window is not titled so")
-            if held:
+            held = wait_until(lambda: proc.poll() is not None or xserver.run(
+                "xdotool", "search", "--onlyvisible", "--name", r"^%s \(ended" % case.program).split())
+            self.assertTrue(held, "the ended program's window is not titled so")
+            if proc.poll() is None:
                 xserver.type_keys(held[0], "space")
         proc.wait(timeout=120)
         self.assertEqual(proc.returncode, case.exit)
