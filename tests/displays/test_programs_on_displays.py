@@ -150,7 +150,7 @@ def read(path):
         return f.read()
 
 
-class ProgramsOnDisplays(unittest.TestCase):
+class ProgramsOnDisplays:
     display = None
 
     def setUp(self):
@@ -159,6 +159,24 @@ class ProgramsOnDisplays(unittest.TestCase):
         self.tmp = tmp.name
         self.work = os.path.join(self.tmp, "work")
         os.mkdir(self.work)
+
+    def test_tarquell(self):
+        self.check("tarquell")
+
+    def test_morgavel(self):
+        self.check("morgavel")
+
+    def test_morgavel_stop(self):
+        self.check("morgavel_stop")
+
+    def test_picintro(self):
+        self.check("picintro")
+
+    def test_musintro(self):
+        self.check("musintro")
+
+    def test_ombrisk(self):
+        self.check("ombrisk")
 
     def check(self, name):
         case = CASES[name]
@@ -193,7 +211,7 @@ class ProgramsOnDisplays(unittest.TestCase):
 
 
 @unittest.skipIf(missing_tools("tmux"), "skipped: tmux not installed")
-class OnTerminal(ProgramsOnDisplays):
+class OnTerminal(ProgramsOnDisplays, unittest.TestCase):
     display = "terminal"
 
     def run_program(self, case, command, screens):
@@ -233,27 +251,9 @@ class OnTerminal(ProgramsOnDisplays):
             row for row in screen_lines(last)[:last["cursor"]["row"] - 1] if row.strip()]
         self.assertEqual(lines[:len(left)], left)
 
-    def test_tarquell(self):
-        self.check("tarquell")
-
-    def test_morgavel(self):
-        self.check("morgavel")
-
-    def test_morgavel_stop(self):
-        self.check("morgavel_stop")
-
-    def test_picintro(self):
-        self.check("picintro")
-
-    def test_musintro(self):
-        self.check("musintro")
-
-    def test_ombrisk(self):
-        self.check("ombrisk")
-
 
 @unittest.skipIf(missing_tools(*XServer.TOOLS), "skipped: %s not installed" % ", ".join(missing_tools(*XServer.TOOLS)))
-class InWindow(ProgramsOnDisplays):
+class InWindow(ProgramsOnDisplays, unittest.TestCase):
     display = "window"
 
     def run_program(self, case, command, screens):
@@ -292,24 +292,6 @@ class InWindow(ProgramsOnDisplays):
         self.assertEqual(proc.returncode, case.exit)
         if case.message:
             self.assertIn(case.message, read(errors_path).decode(errors="replace").splitlines())
-
-    def test_tarquell(self):
-        self.check("tarquell")
-
-    def test_morgavel(self):
-        self.check("morgavel")
-
-    def test_morgavel_stop(self):
-        self.check("morgavel_stop")
-
-    def test_picintro(self):
-        self.check("picintro")
-
-    def test_musintro(self):
-        self.check("musintro")
-
-    def test_ombrisk(self):
-        self.check("ombrisk")
 
 
 if __name__ == "__main__":
