@@ -453,20 +453,24 @@ void WritePaletteBlock(const uint8_t* palette, int first, int count) {
   VideoInterrupt(r);
 }
 
-void ScrollWindowUp(int top, int left, int bottom, int right, uint8_t fill) {
+namespace {
+
+// The scroll services 06h (up) and 07h (down) by one line.
+void ScrollWindow(uint16_t function, int top, int left, int bottom, int right, uint8_t fill) {
   Registers r;
-  r.ax = 0x0601;
+  r.ax = static_cast<uint16_t>(function << 8 | 1);
   r.bx = static_cast<uint16_t>(fill << 8);
   r.cx = static_cast<uint16_t>(top << 8 | left);
   r.dx = static_cast<uint16_t>(bottom << 8 | right);
   VideoInterrupt(r);
 }
 
+}  // namespace
+
+void ScrollWindowUp(int top, int left, int bottom, int right, uint8_t fill) {
+  ScrollWindow(0x06, top, left, bottom, right, fill);
+}
+
 void ScrollWindowDown(int top, int left, int bottom, int right, uint8_t fill) {
-  Registers r;
-  r.ax = 0x0701;
-  r.bx = static_cast<uint16_t>(fill << 8);
-  r.cx = static_cast<uint16_t>(top << 8 | left);
-  r.dx = static_cast<uint16_t>(bottom << 8 | right);
-  VideoInterrupt(r);
+  ScrollWindow(0x07, top, left, bottom, right, fill);
 }
