@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Builds the package as a web page: a static folder (index.html, the page's
+# script and style, the module's JavaScript glue and WebAssembly, the
+# package's sample art and module) that any static web server can serve.
+#
+#   web/build.sh [OUT]      (default: build-web/site)
+#
+# Needs Debian's emscripten (tools/setup.sh installs it) and a native build
+# of the package for its generated sources: ZOVAR_NATIVE_BUILD names one,
+# otherwise one is made in build-web/native.  libxmp is built for
+# WebAssembly from Debian's own source package, fetched through a private
+# list of package sources under build-web/apt (the system's lists are left
+# alone).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${1:-build-web/site}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+work=$root/build-web
+mkdir -p "$work"
+
+# Debian's emscripten finds its JavaScript tools (acorn, terser) among
+# Debian's node modules, where the installed node may not look.
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+for tool in emcc emcmake emconfigure emmake; do
+  command -v "$tool" >/dev/null || { echo "web/build.sh: $tool not found (install Debian's emscripten: tools/setup.sh --for-tests)" >&2; exit 1; }
+done
+
+# The native build: the generated sources, the module and the tools.
+native=${ZOVAR_NATIVE_BUILD:-$work/native}
+if [ ! -f "$native/build.ninja" ]; then
+  cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZOVAR_BENCH=OFF >/dev/null
+fi
+cmake --build "$native" --target tarquell morgavel picintro musintro ombrisk musintro_module >/dev/null
+native=$(cd "$native" && pwd)
+
+# libxmp from Debian's source package, built once.
+xmp_prefix=$work/libxmp-wasm
+if [ ! -f "$xmp_prefix/lib/libxmp.a" ]; then
+  apt_dir=$work/apt
+  mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/source"
+  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main" \
+    >"$apt_dir/sources.list"
+  apt_options=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o Dir::Etc::SourceParts=/dev/null
+    -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o Debug::NoLocking=1)
+  if [ "$(id -u)" -eq 0 ]; then apt_options+=(-o APT::Sandbox::User=root); fi
+  echo "Fetching Debian's libxmp source package"
+  apt-get "${apt_options[@]}" update -q >/dev/null
+  rm -rf "$apt_dir/source" && mkdir -p "$apt_dir/source"
+  (cd "$apt_dir/source" && apt-get "${apt_options[@]}" source -q libxmp >/dev/null)
+  xmp_source=$(find "$apt_dir/source" -maxdepth 1 -type d -name 'libxmp-*' | head -n 1)
+  [ -n "$xmp_source" ] || { echo "web/build.sh: the libxmp source package did not unpack" >&2; exit 1; }
+  echo "Building libxmp for WebAssembly"
+  (cd "$xmp_source" &&
+    emconfigure ./configure --host=wasm32-unknown-emscripten --disable-shared --enable-static \
+      --prefix="$xmp_prefix" CFLAGS=-O2 >"$work/libxmp-configure.log" 2>&1 &&
+    emmake make -j"$(nproc)" >"$work/libxmp-make.log" 2>&1 &&
+    emmake make install >>"$work/libxmp-make.log" 2>&1) ||
+    { echo "web/build.sh: libxmp did not build (see $work/libxmp-*.log)" >&2; exit 1; }
+fi
+
+# The module.
+wasm=$work/wasm
+emcmake cmake -S "$root/web" -B "$wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DZOVAR_NATIVE_BUILD="$native" -DZOVAR_XMP_PREFIX="$xmp_prefix" >/dev/null
+cmake --build "$wasm"
+
+# The site.
+mkdir -p "$out/data"
+cp "$wasm/zovar.js" "$wasm/zovar.wasm" "$out/"
+cp "$root"/web/site/* "$out/"
+cp "$root/tests/ombrisk/fixtures/SAMPLE.ZVR" "$out/data/SAMPLE.ZVR"
+cp "$native/bin/mo-zovar.dat" "$out/data/mo-zovar.dat"
+echo "The page is in $out"
