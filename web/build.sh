@@ -16,14 +16,33 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-build-web/site}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-work=$root/build-web
+work=${ZOVAR_WEB_WORK:-$root/build-web}
 mkdir -p "$work"
+work=$(cd "$work" && pwd)
 
 # Debian's emscripten finds its JavaScript tools (acorn, terser) among
 # Debian's node modules, where the installed node may not look.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
-for tool in emcc emcmake emconfigure emmake; do
-  command -v "$tool" >/dev/null || { echo "web/build.sh: $tool not found (install Debian's emscripten: tools/setup.sh --for-tests)" >&2; exit 1; }
+# What the build needs from Debian, installed when missing (as root, or
+# through sudo), as tools/setup.sh installs the native build's packages.
+packages=(emscripten dpkg-dev cmake ninja-build g++ pkg-config zlib1g-dev libsdl2-dev libxmp-dev libpng-dev
+  console-data libgtest-dev libgmock-dev python3)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing Debian packages: ${missing[*]}"
+  sudo_cmd=()
+  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+  "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 update -q || true
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -q "${missing[@]}" || true
+fi
+
+# Without emscripten the page cannot be built: say so, and exit with the
+# code the test suite counts as skipped.
+for tool in emcc emcmake emconfigure emmake dpkg-source; do
+  command -v "$tool" >/dev/null || { echo "web/build.sh: skipped: $tool not found (tools/setup.sh --for-tests installs it)" >&2; exit 77; }
 done
 
 # The native build: the generated sources, the module and the tools.

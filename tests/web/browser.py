@@ -17,6 +17,17 @@ def chromium_available():
     return os.path.exists(CHROMIUM)
 
 
+def headless_command(profile):
+    """Chromium headless with a fresh profile and nothing of its own on the
+    network."""
+    command = [CHROMIUM, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+               "--disable-background-networking", "--disable-component-update", "--disable-sync",
+               "--user-data-dir=" + profile]
+    if os.geteuid() == 0:
+        command.append("--no-sandbox")
+    return command
+
+
 class BrowserError(Exception):
     pass
 
@@ -26,12 +37,9 @@ class Browser:
 
     def __init__(self, width=1024, height=768):
         self.profile = tempfile.mkdtemp(prefix="zovar-chromium-")
-        args = [CHROMIUM, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                "--autoplay-policy=user-gesture-required", "--remote-debugging-pipe",
-                "--user-data-dir=" + self.profile, "--window-size=%d,%d" % (width, height)]
-        if os.geteuid() == 0:
-            args.append("--no-sandbox")
+        args = headless_command(self.profile) + [
+            "--autoplay-policy=user-gesture-required", "--remote-debugging-pipe",
+            "--window-size=%d,%d" % (width, height)]
         to_browser_read, self.to_browser = os.pipe()
         self.from_browser, from_browser_write = os.pipe()
 

@@ -155,6 +155,21 @@ class Page(unittest.TestCase):
                 self.browser.open(self.url(name, keys))
                 self.wait_for_frame(expected)
 
+    def test_screenshot_in_virtual_time_equals_the_native_snapshot(self):
+        # Chromium's own --screenshot, on its virtual clock: the page's
+        # timers drive the machine, and the picture is the native one.
+        expected, folder = native_run("tarquell", "{Down}{Down}")
+        shutil.rmtree(folder)
+        with tempfile.TemporaryDirectory() as tmp:
+            shot = os.path.join(tmp, "shot.png")
+            command = browser.headless_command(tmp) + [
+                "--window-size=720,400", "--virtual-time-budget=20000", "--screenshot=" + shot,
+                self.url("tarquell", "{Down}{Down}")]
+            subprocess.run(command, capture_output=True, timeout=180)
+            with Image.open(shot) as picture:
+                rgb = picture.convert("RGB")
+                self.assertEqual((rgb.width, rgb.height, rgb.tobytes()), expected)
+
     def test_bare_page_is_the_frame_alone(self):
         for name, size in (("tarquell", [720, 400]), ("picintro", [320, 200])):
             with self.subTest(name):
@@ -257,4 +272,7 @@ class Page(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    if MISSING:
+        print("skipped: %s missing" % ", ".join(MISSING))
+        sys.exit(SKIP_CODE)
     unittest.main()
