@@ -120,12 +120,7 @@ void ReadPcxPalette() {
 
 void SetPcxPalette() {
   for (uint8_t& value : PaletteBuffer) value >>= 2;
-  Registers registers;
-  registers.ax = 0x1012;
-  registers.bx = 0;
-  registers.cx = 256;
-  registers.es_pointer = PaletteBuffer;
-  VideoInterrupt(registers);
+  WritePaletteBlock(PaletteBuffer, 0, kPaletteEntries);
 }
 
 // Fills the block buffer with the next 4096 bytes of the picture from the
