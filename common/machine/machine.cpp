@@ -93,6 +93,7 @@ void Boot(const Options& options, const char* name, bool for_test) {
   the_machine.~Machine();
   new (&the_machine) Machine();
   machine = &the_machine;
+  quiet_key_polls = 0;
   Machine& m = the_machine;
   m.options = options;
   m.program_name = name;
