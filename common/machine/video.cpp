@@ -138,19 +138,31 @@ int NextRetraceEdge(int64_t now, int state) {
   return !state;
 }
 
-void PaceDelayUnit() {
+// `count` reads of the timer's control port, a microsecond each.  The
+// emulated clock makes the whole wait in one jump, which stops on the way
+// at the same moments (timed keys, --stop-at, the idle stop) as a jump per
+// read would.  The real clock keeps a debt of reads and waits it off a
+// millisecond at a time, against a deadline so that the waits' own
+// overshoot does not add up.
+void PaceDelayUnits(uint64_t count) {
   Machine& m = *machine;
   if (!m.real_time) {
-    AdvanceTo(m.clock_ns + 1000);
+    AdvanceTo(m.clock_ns + static_cast<int64_t>(count) * 1000);
     return;
   }
-  m.delay_debt_ns += 1000;
-  if (m.delay_debt_ns < 1000000) return;
-  const int64_t now = Now();
-  if (m.pace_deadline_ns < now - 5000000) m.pace_deadline_ns = now;
-  m.pace_deadline_ns += m.delay_debt_ns;
-  m.delay_debt_ns = 0;
-  AdvanceTo(m.pace_deadline_ns);
+  while (count > 0) {
+    // The reads that bring the debt to a millisecond, or all that are left.
+    const uint64_t to_wait = static_cast<uint64_t>((1000000 - m.delay_debt_ns + 999) / 1000);
+    const uint64_t taken = count < to_wait ? count : to_wait;
+    count -= taken;
+    m.delay_debt_ns += static_cast<int64_t>(taken) * 1000;
+    if (m.delay_debt_ns < 1000000) return;
+    const int64_t now = Now();
+    if (m.pace_deadline_ns < now - 5000000) m.pace_deadline_ns = now;
+    m.pace_deadline_ns += m.delay_debt_ns;
+    m.delay_debt_ns = 0;
+    AdvanceTo(m.pace_deadline_ns);
+  }
 }
 
 }  // namespace
@@ -246,11 +258,19 @@ uint8_t PortRead(uint16_t port) {
       return state ? 0x09 : 0x00;
     }
     case 0x43:
-      PaceDelayUnit();
+      PaceDelayUnits(1);
       return 0;
     default:
       return 0xFF;
   }
+}
+
+void PortReadRepeated(uint16_t port, uint32_t count) {
+  if (port == 0x43) {
+    PaceDelayUnits(count);
+    return;
+  }
+  for (uint32_t i = 0; i < count; ++i) PortRead(port);
 }
 
 void PortWrite(uint16_t port, uint8_t value) {
