@@ -2,10 +2,11 @@
 #include "terminal_keys.h"
 
 #include "cp437.h"
+#include "pc_constants.h"
 
 namespace {
 
-constexpr char kEsc = 0x1B;
+constexpr char kEsc = static_cast<char>(kKeyEsc);
 
 void Add(std::vector<TerminalKey>& keys, BiosKey key) {
   if (key.valid) keys.push_back(TerminalKey{false, key});

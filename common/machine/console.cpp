@@ -13,23 +13,21 @@ namespace {
 // In the 320x200 picture mode the console writes into the picture, as the
 // BIOS teletype does: a grid of 40 by 25 cells of 8 by 8 pixels, each
 // character drawn with the ROM's 8x8 glyph.
-constexpr int kPictureWidth = 320;
-constexpr int kPictureHeight = 200;
-constexpr int kPictureColumns = 40;
+constexpr int kPictureColumns = kGraphicsWidth / 8;
 constexpr int kGlyphSize = 8;
 
-bool PictureMode() { return machine->mode == 0x13; }
+bool PictureMode() { return machine->mode == kGraphicsMode; }
 
-int Columns() { return PictureMode() ? kPictureColumns : 80; }
+int Columns() { return PictureMode() ? kPictureColumns : kTextColumns; }
 
 // The glyph's set pixels take the attribute's foreground colour and the
 // others colour 0, whatever the picture held there.
 void DrawGlyph(int column, int row, uint8_t c, uint8_t attribute) {
   const uint8_t* glyph = rom_font_8x8 + c * kGlyphSize;
-  uint8_t* cell = machine->graphics + (row * kGlyphSize) * kPictureWidth + column * kGlyphSize;
+  uint8_t* cell = machine->graphics + (row * kGlyphSize) * kGraphicsWidth + column * kGlyphSize;
   const uint8_t colour = attribute & 0x0F;
   for (int y = 0; y < kGlyphSize; ++y) {
-    for (int x = 0; x < kGlyphSize; ++x) cell[y * kPictureWidth + x] = (glyph[y] & (0x80 >> x)) ? colour : 0;
+    for (int x = 0; x < kGlyphSize; ++x) cell[y * kGraphicsWidth + x] = (glyph[y] & (0x80 >> x)) ? colour : 0;
   }
 }
 
@@ -41,12 +39,12 @@ void LineFeed() {
   if (++m.cursor_row < m.rows) return;
   m.cursor_row = m.rows - 1;
   if (PictureMode()) {
-    constexpr int kRowBytes = kGlyphSize * kPictureWidth;
-    std::memmove(m.graphics, m.graphics + kRowBytes, kPictureHeight * kPictureWidth - kRowBytes);
-    std::memset(m.graphics + kPictureHeight * kPictureWidth - kRowBytes, 0, kRowBytes);
+    constexpr int kRowBytes = kGlyphSize * kGraphicsWidth;
+    std::memmove(m.graphics, m.graphics + kRowBytes, kGraphicsBytes - kRowBytes);
+    std::memset(m.graphics + kGraphicsBytes - kRowBytes, 0, kRowBytes);
     return;
   }
-  std::memmove(m.text, m.text + 160, static_cast<size_t>(m.rows - 1) * 160);
+  std::memmove(m.text, m.text + kTextRowBytes, static_cast<size_t>(m.rows - 1) * kTextRowBytes);
   for (int c = 0; c < 80; ++c) {
     TextCell(c, m.rows - 1)[0] = ' ';
     TextCell(c, m.rows - 1)[1] = m.attribute;

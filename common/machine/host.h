@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "pc_constants.h"
+
 // The picture the adapter would put on the monitor.
 struct VideoState {
   int mode = 3;                 // 3 (text) or 0x13
