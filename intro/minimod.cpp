@@ -346,7 +346,7 @@ void ModStop() {
     recording = false;
     if (!WriteWavFile(AudioOutputPath(), recorded, rate)) {
       std::fprintf(stderr, "%s: cannot write the music to %s\n", ProgramName().c_str(),
-                   AudioOutputPath().c_str());
+                   QuoteForMessage(AudioOutputPath()).c_str());
     }
     recorded = {};
   }
