@@ -22,7 +22,7 @@ const char kHelp[] =
     "                         {Tab} {Up} {Down} {Left} {Right} {PgUp} {PgDn} {Home} {End}\n"
     "                         {Ins} {Del} {F1}..{F12} {Ctrl-A}..{Ctrl-Z} {Alt-A}..{Alt-Z}\n"
     "                         {Ctrl-Break}, {wait:MS} to wait, {{ for a brace\n"
-    "  --keys-file=FILE       the key script from a file\n"
+    "  --keys-file=FILE       the key script from a file or a pipe (at most 1 MiB)\n"
     "  --idle-limit=MS        headless: stop MS ms after the last scripted key (exit 124;\n"
     "                         default 60000)\n"
     "  --stop-at=MS           stop the run at that moment of its clock (exit 124)\n"
@@ -32,7 +32,8 @@ const char kHelp[] =
     "  --adapter=KIND         the display adapter the BIOS reports: vga-color (default),\n"
     "                         vga-mono, ega-color, ega-mono, mcga-color, mcga-mono, cga,\n"
     "                         mda, none\n"
-    "  --help                 this text\n";
+    "  --help                 this text\n"
+    "Relative file names are taken from the directory the program starts in.\n";
 
 bool ParseMs(const std::string& text, int64_t& value) {
   if (text.empty() || text.size() > 12) return false;
