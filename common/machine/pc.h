@@ -91,6 +91,8 @@ struct Machine {
   size_t next_key = 0;
   int64_t last_press_ns = 0;
 
+  bool close_requested = false;    // the user closed the window
+
   std::vector<void (*)()> at_end;
   std::string exit_message;        // shown on the host's error output at the end
   bool ending = false;
@@ -109,8 +111,12 @@ void Tick();
 // a program draws at full speed.
 constexpr int kPollsPerClockRead = 32;
 inline void PollTick();
+void StartClock();             // the run's clock starts at 0 now
 int64_t Now();                 // the run's clock, ns
 void AdvanceTo(int64_t ns);    // waits (real) or jumps (emulated) to that moment
+// The real clock only: waits for that moment precisely, by the host's
+// clock rather than the display's wait, and sets the run's clock to it.
+void SleepUntil(int64_t ns);
 void WaitForKey();             // blocks until the BIOS buffer holds a key
 void OfferScriptKey();         // a reading program takes the next untimed key
 void PushKey(uint8_t ascii, uint8_t scan);
@@ -119,9 +125,16 @@ void ConsoleBreakCheck();      // at output and key reads: act on a console brea
 
 // Video internals
 void ResetVideoMode(int mode);
+void SetCharHeight(int height);           // scan lines per text row; sets the rows
 void LoadStandardPalette(int mode);
 void LoadFontGlyphs(const uint8_t* glyphs, int height, int count, int first);
 uint8_t* TextCell(int column, int row);   // 0-based
+
+// The devices behind the I/O ports.
+uint8_t DacPortRead(uint16_t port);       // 3C8h write index, 3C9h data
+void DacPortWrite(uint16_t port, uint8_t value);  // 3C7h, 3C8h, 3C9h
+uint8_t InputStatusRead();                // 3DAh: waits for the retrace's next edge
+void DelayUnitRead();                     // 43h: one delay unit, about a microsecond
 
 bool ParseOptions(int argc, char** argv, Options& options, std::vector<std::string>& rest,
                   std::string& error);

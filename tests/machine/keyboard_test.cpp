@@ -146,6 +146,11 @@ TEST(Keyboard, IdleLimitAndStopAt) {
          for (int i = 0; i < 4096; ++i) PortRead(0x43);
          KeyWaiting();
        }},
+      {"delay loops in one call between key checks",
+       [] {
+         PortReadRepeated(0x43, 4096);
+         KeyWaiting();
+       }},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RunTestProgram({"--stop-at=700"}, [&] {
