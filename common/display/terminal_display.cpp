@@ -14,6 +14,7 @@
 
 #include "held_keys.h"
 #include "host.h"
+#include "monotonic_clock.h"
 #include "shown_state.h"
 #include "terminal_keys.h"
 #include "terminal_painter.h"
@@ -21,16 +22,9 @@
 
 namespace {
 
-constexpr int64_t kBlinkPeriodNs = 16 * 14268060;  // 16 frames at 70.086 Hz
 // How long a lone ESC waits for the rest of a sequence before it counts as
 // the Esc key.
-constexpr int64_t kEscapeTimeoutNs = 50000000;
-
-int64_t MonotonicNs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
+constexpr int64_t kEscapeTimeoutNs = 50 * kNsPerMs;
 
 class TerminalDisplay : public Display {
  public:
@@ -71,7 +65,7 @@ class TerminalDisplay : public Display {
 
   void wait(int milliseconds) override {
     if (!TerminalSessionOpen()) return;
-    const int64_t deadline = MonotonicNs() + static_cast<int64_t>(milliseconds) * 1000000;
+    const int64_t deadline = MonotonicNs() + static_cast<int64_t>(milliseconds) * kNsPerMs;
     for (;;) {
       if (held_.Deliver()) return;
       int64_t now = MonotonicNs();
@@ -79,7 +73,7 @@ class TerminalDisplay : public Display {
       int64_t until = deadline;
       if (blinking_) until = std::min(until, start_ns_ + ((now - start_ns_) / kBlinkPeriodNs + 1) * kBlinkPeriodNs);
       if (!input_.empty()) until = std::min(until, escape_since_ + kEscapeTimeoutNs);
-      const int timeout = static_cast<int>(std::max<int64_t>((until - now + 999999) / 1000000, 0));
+      const int timeout = static_cast<int>(std::max<int64_t>((until - now + kNsPerMs - 1) / kNsPerMs, 0));
       if (ReadInput(timeout)) return;
       if (TerminalChanged() || blinking_) present();
     }
@@ -110,7 +104,7 @@ class TerminalDisplay : public Display {
     }
     if (input_.empty()) {
       if (in_closed_ && timeout_ms > 0) {
-        timespec ts{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
+        timespec ts{timeout_ms / 1000, (timeout_ms % 1000) * kNsPerMs};
         nanosleep(&ts, nullptr);
       }
       return false;

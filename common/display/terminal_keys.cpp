@@ -4,10 +4,11 @@
 #include <algorithm>
 
 #include "cp437.h"
+#include "pc_constants.h"
 
 namespace {
 
-constexpr char kEsc = 0x1B;
+constexpr char kEsc = static_cast<char>(kKeyEsc);
 // The largest parameter a CSI sequence keeps; every key's numbers are far
 // below it.
 constexpr int kLargestParameter = 99999;

@@ -50,11 +50,11 @@ void PaintText(const VideoState& video, bool blink_on, int columns, int lines, s
   Rgb colours[16];
   for (int i = 0; i < 16; ++i) colours[i] = DacRgb(video.dac, video.attribute_palette[i] & 0x3F);
   const int shown_rows = std::min(video.rows, lines);
-  const int shown_columns = std::min(80, columns);
+  const int shown_columns = std::min(kTextColumns, columns);
   for (int row = 0; row < shown_rows; ++row) {
     for (int column = 0; column < shown_columns; ++column) {
-      const uint8_t code = video.text[row * 160 + column * 2];
-      const uint8_t attribute = video.text[row * 160 + column * 2 + 1];
+      const uint8_t code = video.text[row * kTextRowBytes + column * kTextCellBytes];
+      const uint8_t attribute = video.text[row * kTextRowBytes + column * kTextCellBytes + 1];
       TerminalCell& cell = wanted[static_cast<size_t>(row) * columns + column];
       cell.fg = colours[attribute & 0x0F];
       cell.bg = colours[(attribute >> 4) & 0x07];
@@ -76,12 +76,12 @@ void PaintPicture(const VideoState& video, int columns, int lines, std::vector<T
   const int left = (columns - dots_wide) / 2;
   const int top = (lines - dots_high / 2) / 2;
   auto average = [&](int dx, int dy) {
-    const int x0 = dx * 320 / dots_wide, x1 = std::max(x0 + 1, (dx + 1) * 320 / dots_wide);
-    const int y0 = dy * 200 / dots_high, y1 = std::max(y0 + 1, (dy + 1) * 200 / dots_high);
+    const int x0 = dx * kGraphicsWidth / dots_wide, x1 = std::max(x0 + 1, (dx + 1) * kGraphicsWidth / dots_wide);
+    const int y0 = dy * kGraphicsHeight / dots_high, y1 = std::max(y0 + 1, (dy + 1) * kGraphicsHeight / dots_high);
     unsigned r = 0, g = 0, b = 0, n = 0;
-    for (int y = y0; y < y1 && y < 200; ++y) {
-      for (int x = x0; x < x1 && x < 320; ++x) {
-        const Rgb& c = colours[video.pixels[y * 320 + x]];
+    for (int y = y0; y < y1 && y < kGraphicsHeight; ++y) {
+      for (int x = x0; x < x1 && x < kGraphicsWidth; ++x) {
+        const Rgb& c = colours[video.pixels[y * kGraphicsWidth + x]];
         r += c.r;
         g += c.g;
         b += c.b;
@@ -105,7 +105,7 @@ void PaintPicture(const VideoState& video, int columns, int lines, std::vector<T
 
 std::vector<TerminalCell> PaintCells(const VideoState& video, bool blink_on, int columns, int lines) {
   std::vector<TerminalCell> wanted(static_cast<size_t>(columns) * lines);
-  if (video.mode == 0x13) {
+  if (video.mode == kGraphicsMode) {
     PaintPicture(video, columns, lines, wanted);
   } else {
     PaintText(video, blink_on, columns, lines, wanted);
@@ -147,8 +147,8 @@ std::string TerminalPainter::Update(const std::vector<TerminalCell>& wanted, int
   // The terminal's own cursor stands in for the VGA's: shown in the text
   // modes when the cursor is on and on the screen, as an underline or a
   // block after its shape.
-  const bool cursor = video.mode != 0x13 && !video.cursor_hidden() && video.cursor_row < std::min(video.rows, lines) &&
-                      video.cursor_column < std::min(80, columns);
+  const bool cursor = video.mode != kGraphicsMode && !video.cursor_hidden() && video.cursor_row < std::min(video.rows, lines) &&
+                      video.cursor_column < std::min(kTextColumns, columns);
   if (cursor) {
     const int start = video.cursor_start & 0x1F;
     const int shape = start < 4 ? 1 : 3;   // blinking block or blinking underline
@@ -166,26 +166,26 @@ std::string TerminalPainter::Update(const std::vector<TerminalCell>& wanted, int
 
 std::string ScreenLeftBehind(const VideoState& video) {
   std::string out;
-  if (video.mode == 0x13) return out;
+  if (video.mode == kGraphicsMode) return out;
   Rgb colours[16];
   for (int i = 0; i < 16; ++i) colours[i] = DacRgb(video.dac, video.attribute_palette[i] & 0x3F);
   auto blank = [&](int row, int column) {
-    const uint8_t code = video.text[row * 160 + column * 2];
-    const uint8_t attribute = video.text[row * 160 + column * 2 + 1];
+    const uint8_t code = video.text[row * kTextRowBytes + column * kTextCellBytes];
+    const uint8_t attribute = video.text[row * kTextRowBytes + column * kTextCellBytes + 1];
     return (code == ' ' || code == 0 || code == 255) && colours[(attribute >> 4) & 7] == Rgb{};
   };
   int last_row = -1;
   for (int row = 0; row < std::min(video.cursor_row, video.rows); ++row) {
-    for (int column = 0; column < 80; ++column) {
+    for (int column = 0; column < kTextColumns; ++column) {
       if (!blank(row, column)) last_row = row;
     }
   }
   for (int row = 0; row <= last_row; ++row) {
-    int end = 80;
+    int end = kTextColumns;
     while (end > 0 && blank(row, end - 1)) --end;
     for (int column = 0; column < end; ++column) {
-      const uint8_t code = video.text[row * 160 + column * 2];
-      const uint8_t attribute = video.text[row * 160 + column * 2 + 1];
+      const uint8_t code = video.text[row * kTextRowBytes + column * kTextCellBytes];
+      const uint8_t attribute = video.text[row * kTextRowBytes + column * kTextCellBytes + 1];
       AppendColour(out, 38, colours[attribute & 0x0F]);
       AppendColour(out, 48, colours[(attribute >> 4) & 7]);
       AppendUtf8(out, code == 0 || code == 255 ? U' ' : kCp437ToUnicode[code]);

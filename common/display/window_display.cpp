@@ -8,8 +8,6 @@
 // clock.
 #include <SDL.h>
 
-#include <time.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +15,7 @@
 
 #include "held_keys.h"
 #include "host.h"
+#include "monotonic_clock.h"
 #include "shown_state.h"
 #include "vga_render.h"
 #include "window_keys.h"
@@ -24,13 +23,6 @@
 
 namespace {
 
-constexpr int64_t kBlinkPeriodNs = 16 * 14268060;  // 16 frames at 70.086 Hz
-
-int64_t MonotonicNs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
 
 bool OpenVideo() {
   // Signals keep their ordinary effect: SDL would otherwise turn them into
@@ -99,7 +91,7 @@ class WindowDisplay : public Display {
 
   void wait(int milliseconds) override {
     if (!window_) return;
-    const int64_t deadline = MonotonicNs() + static_cast<int64_t>(milliseconds) * 1000000;
+    const int64_t deadline = MonotonicNs() + static_cast<int64_t>(milliseconds) * kNsPerMs;
     keys_delivered_ = false;
     for (;;) {
       if (held_.Deliver()) return;
@@ -110,7 +102,7 @@ class WindowDisplay : public Display {
       const int64_t toggle = start_ns_ + ((now - start_ns_) / kBlinkPeriodNs + 1) * kBlinkPeriodNs;
       const int64_t until = blinking_ ? std::min(deadline, toggle) : deadline;
       SDL_Event event;
-      const int timeout = static_cast<int>(std::max<int64_t>((until - now + 999999) / 1000000, 1));
+      const int timeout = static_cast<int>(std::max<int64_t>((until - now + kNsPerMs - 1) / kNsPerMs, 1));
       if (SDL_WaitEventTimeout(&event, timeout)) {
         Handle(event);
         poll();
@@ -199,7 +191,7 @@ class WindowDisplay : public Display {
     present();
     for (;;) {
       SDL_Event event;
-      if (!SDL_WaitEventTimeout(&event, static_cast<int>(kBlinkPeriodNs / 1000000))) {
+      if (!SDL_WaitEventTimeout(&event, static_cast<int>(kBlinkPeriodNs / kNsPerMs))) {
         present();
         continue;
       }
@@ -216,10 +208,10 @@ class WindowDisplay : public Display {
   // True for a text screen with anything on it: a blank screen (where the
   // intros and most programs end) is not worth holding.
   static bool ShowsText(const VideoState& video) {
-    if (video.mode == 0x13) return false;
-    for (int i = 0; i < video.rows * 80; ++i) {
-      const uint8_t code = video.text[i * 2];
-      const uint8_t attribute = video.text[i * 2 + 1];
+    if (video.mode == kGraphicsMode) return false;
+    for (int i = 0; i < video.rows * kTextColumns; ++i) {
+      const uint8_t code = video.text[i * kTextCellBytes];
+      const uint8_t attribute = video.text[i * kTextCellBytes + 1];
       if ((code != ' ' && code != 0 && code != 255) || (attribute & 0x70) != 0) return true;
     }
     return false;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cp437.h"
+#include "pc_constants.h"
 
 BiosKey TranslateKey(const SDL_Keysym& keysym) {
   const Uint16 mod = keysym.mod;
@@ -38,10 +39,11 @@ BiosKey TranslateKey(const SDL_Keysym& keysym) {
     PcKey key;
     uint8_t scan;
   } kKeypad[] = {
-      {SDLK_KP_7, '7', PcKey::kHome, 0x47}, {SDLK_KP_8, '8', PcKey::kUp, 0x48}, {SDLK_KP_9, '9', PcKey::kPgUp, 0x49},
-      {SDLK_KP_4, '4', PcKey::kLeft, 0x4B}, {SDLK_KP_6, '6', PcKey::kRight, 0x4D}, {SDLK_KP_1, '1', PcKey::kEnd, 0x4F},
-      {SDLK_KP_2, '2', PcKey::kDown, 0x50}, {SDLK_KP_3, '3', PcKey::kPgDn, 0x51}, {SDLK_KP_0, '0', PcKey::kIns, 0x52},
-      {SDLK_KP_PERIOD, '.', PcKey::kDel, 0x53},
+      {SDLK_KP_7, '7', PcKey::kHome, kScanHome},    {SDLK_KP_8, '8', PcKey::kUp, kScanUp},
+      {SDLK_KP_9, '9', PcKey::kPgUp, kScanPgUp},    {SDLK_KP_4, '4', PcKey::kLeft, kScanLeft},
+      {SDLK_KP_6, '6', PcKey::kRight, kScanRight},  {SDLK_KP_1, '1', PcKey::kEnd, kScanEnd},
+      {SDLK_KP_2, '2', PcKey::kDown, kScanDown},    {SDLK_KP_3, '3', PcKey::kPgDn, kScanPgDn},
+      {SDLK_KP_0, '0', PcKey::kIns, kScanIns},      {SDLK_KP_PERIOD, '.', PcKey::kDel, kScanDel},
   };
   for (const auto& k : kKeypad) {
     if (k.sym != sym) continue;

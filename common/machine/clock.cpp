@@ -7,16 +7,29 @@
 
 #include <algorithm>
 
+#include "monotonic_clock.h"
 #include "pc.h"
 #include "testing.h"
 
 namespace pc {
 namespace {
 
-int64_t MonotonicNs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+// When a timed key of the script is due: its wait counts from the press
+// before it (or the start).
+int64_t KeyDue(const ScriptKey& key) { return machine->last_press_ns + key.delay_ms * kNsPerMs; }
+
+// The --stop-at moment, or kNever.
+int64_t StopDue() {
+  const Options& o = machine->options;
+  return o.stop_at_ms >= 0 ? o.stop_at_ms * kNsPerMs : kNever;
+}
+
+// The idle stop of the emulated clock, once the script is used up, or
+// kNever.
+int64_t IdleStopDue() {
+  const Machine& m = *machine;
+  if (m.real_time || m.next_key < m.options.keys.size()) return kNever;
+  return m.last_press_ns + m.options.idle_limit_ms * kNsPerMs;
 }
 
 void DeliverTimedKeys(int64_t now) {
@@ -24,8 +37,7 @@ void DeliverTimedKeys(int64_t now) {
   while (m.next_key < m.options.keys.size()) {
     const ScriptKey& key = m.options.keys[m.next_key];
     if (key.delay_ms < 0) return;
-    const int64_t due = m.last_press_ns + key.delay_ms * 1000000;
-    if (now < due || (key.presses && static_cast<int>(m.key_buffer.size()) >= kKeyBufferSize)) return;
+    if (now < KeyDue(key) || (key.presses && static_cast<int>(m.key_buffer.size()) >= kKeyBufferSize)) return;
     // A key that had to wait for room in the buffer is pressed now, and
     // the next wait counts from now.
     ++m.next_key;
@@ -41,6 +53,16 @@ void DeliverTimedKeys(int64_t now) {
 
 }  // namespace
 
+int64_t NextEventDue() {
+  const Machine& m = *machine;
+  int64_t due = std::min(StopDue(), IdleStopDue());
+  if (m.next_key < m.options.keys.size()) {
+    const ScriptKey& key = m.options.keys[m.next_key];
+    if (key.delay_ms >= 0 && KeyDue(key) > m.clock_ns) due = std::min(due, KeyDue(key));
+  }
+  return due;
+}
+
 void StartClock() { machine->start_real_ns = MonotonicNs(); }
 
 int64_t Now() {
@@ -54,11 +76,7 @@ void Tick() {
   const int64_t now = Now();
   m.last_tick_ns = now;
   DeliverTimedKeys(now);
-  if (m.options.stop_at_ms >= 0 && now >= m.options.stop_at_ms * 1000000) Finish(124);
-  if (!m.real_time && m.next_key >= m.options.keys.size() &&
-      now >= m.last_press_ns + m.options.idle_limit_ms * 1000000) {
-    Finish(124);
-  }
+  if (now >= StopDue() || now >= IdleStopDue()) Finish(124);
   // Real-time displays show a frame at each retrace of the emulated VGA
   // that has passed since the last one shown: a program that waits for
   // every retrace gets every one of its frames shown, whatever the jitter
@@ -77,19 +95,7 @@ void AdvanceTo(int64_t target) {
     // The emulated clock jumps, but not past a moment at which something
     // must happen: a timed key, --stop-at or the idle stop.
     while (m.clock_ns < target) {
-      int64_t step = target;
-      if (m.next_key < m.options.keys.size() && m.options.keys[m.next_key].delay_ms >= 0) {
-        const int64_t due = m.last_press_ns + m.options.keys[m.next_key].delay_ms * 1000000;
-        if (due > m.clock_ns && due < step) step = due;
-      }
-      if (m.options.stop_at_ms >= 0 && m.options.stop_at_ms * 1000000 < step) {
-        step = std::max(m.clock_ns, m.options.stop_at_ms * 1000000);
-      }
-      if (m.next_key >= m.options.keys.size()) {
-        const int64_t idle = m.last_press_ns + m.options.idle_limit_ms * 1000000;
-        if (idle < step) step = std::max(m.clock_ns, idle);
-      }
-      m.clock_ns = step;
+      m.clock_ns = std::max(m.clock_ns, std::min(target, NextEventDue()));
       Tick();
     }
     return;
@@ -99,7 +105,7 @@ void AdvanceTo(int64_t target) {
     const int64_t now = Now();
     if (now >= target) return;
     int64_t wake = std::min(target, m.next_present_ns);
-    const int64_t ms = (wake - now) / 1000000;
+    const int64_t ms = (wake - now) / kNsPerMs;
     if (ms >= 1) {
       m.display->wait(static_cast<int>(ms));
     } else {
@@ -114,25 +120,37 @@ void SleepUntil(int64_t moment) {
   Tick();
   timespec ts;
   const int64_t target = m.start_real_ns + moment;
-  ts.tv_sec = target / 1000000000;
-  ts.tv_nsec = target % 1000000000;
+  ts.tv_sec = target / kNsPerSecond;
+  ts.tv_nsec = target % kNsPerSecond;
   clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
   m.clock_ns = moment;
 }
 
-void DelayUnitRead() {
+// `count` reads of the timer's control port, a microsecond each.  The
+// emulated clock makes the whole wait in one jump, which stops on the way
+// at the same moments (timed keys, --stop-at, the idle stop) as a jump per
+// read would.  The real clock keeps a debt of reads and waits it off a
+// millisecond at a time, against a deadline so that the waits' own
+// overshoot does not add up.
+void DelayUnitReads(uint64_t count) {
   Machine& m = *machine;
   if (!m.real_time) {
-    AdvanceTo(m.clock_ns + 1000);
+    AdvanceTo(m.clock_ns + static_cast<int64_t>(count) * kDelayUnitNs);
     return;
   }
-  m.delay_debt_ns += 1000;
-  if (m.delay_debt_ns < 1000000) return;
-  const int64_t now = Now();
-  if (m.pace_deadline_ns < now - 5000000) m.pace_deadline_ns = now;
-  m.pace_deadline_ns += m.delay_debt_ns;
-  m.delay_debt_ns = 0;
-  AdvanceTo(m.pace_deadline_ns);
+  while (count > 0) {
+    // The reads that bring the debt to a millisecond, or all that are left.
+    const uint64_t to_wait = static_cast<uint64_t>((kNsPerMs - m.delay_debt_ns + kDelayUnitNs - 1) / kDelayUnitNs);
+    const uint64_t taken = count < to_wait ? count : to_wait;
+    count -= taken;
+    m.delay_debt_ns += static_cast<int64_t>(taken) * kDelayUnitNs;
+    if (m.delay_debt_ns < kNsPerMs) return;
+    const int64_t now = Now();
+    if (m.pace_deadline_ns < now - 5 * kNsPerMs) m.pace_deadline_ns = now;
+    m.pace_deadline_ns += m.delay_debt_ns;
+    m.delay_debt_ns = 0;
+    AdvanceTo(m.pace_deadline_ns);
+  }
 }
 
 }  // namespace pc
@@ -141,9 +159,9 @@ using namespace pc;
 
 void Pause(unsigned milliseconds) {
   Tick();
-  AdvanceTo(Now() + static_cast<int64_t>(milliseconds) * 1000000);
+  AdvanceTo(Now() + static_cast<int64_t>(milliseconds) * kNsPerMs);
 }
 
-uint64_t ClockMilliseconds() { return static_cast<uint64_t>(Now() / 1000000); }
+uint64_t ClockMilliseconds() { return static_cast<uint64_t>(Now() / kNsPerMs); }
 
 bool RealTimeClock() { return machine->real_time; }

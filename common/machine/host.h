@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "pc_constants.h"
+
 // The picture the adapter would put on the monitor.
 struct VideoState {
   int mode = 3;                 // 3 (text) or 0x13

@@ -6,24 +6,32 @@ using namespace pc;
 
 uint8_t PortRead(uint16_t port) {
   switch (port) {
-    case 0x3C8:
-    case 0x3C9:
+    case kDacWriteIndexPort:
+    case kDacDataPort:
       return DacPortRead(port);
-    case 0x3DA:
+    case kInputStatusPort:
       return InputStatusRead();
-    case 0x43:
-      DelayUnitRead();
+    case kTimerControlPort:
+      DelayUnitReads(1);
       return 0;
     default:
       return 0xFF;
   }
 }
 
+void PortReadRepeated(uint16_t port, uint32_t count) {
+  if (port == kTimerControlPort) {
+    DelayUnitReads(count);
+    return;
+  }
+  for (uint32_t i = 0; i < count; ++i) PortRead(port);
+}
+
 void PortWrite(uint16_t port, uint8_t value) {
   switch (port) {
-    case 0x3C7:
-    case 0x3C8:
-    case 0x3C9:
+    case kDacReadIndexPort:
+    case kDacWriteIndexPort:
+    case kDacDataPort:
       DacPortWrite(port, value);
       break;
     default:

@@ -9,6 +9,7 @@
 
 #include "cp437.h"
 #include "host.h"
+#include "pc_constants.h"
 #include "pc_keys.h"
 
 namespace {
@@ -19,13 +20,32 @@ struct KeyName {
 };
 
 constexpr KeyName kNamedKeys[] = {
-    {"Enter", 13, 0x1C}, {"Esc", 27, 0x01},   {"Backspace", 8, 0x0E}, {"Tab", 9, 0x0F},
-    {"Up", 0, 0x48},     {"Down", 0, 0x50},   {"Left", 0, 0x4B},      {"Right", 0, 0x4D},
-    {"PgUp", 0, 0x49},   {"PgDn", 0, 0x51},   {"Home", 0, 0x47},      {"End", 0, 0x4F},
-    {"Ins", 0, 0x52},    {"Del", 0, 0x53},    {"F1", 0, 0x3B},        {"F2", 0, 0x3C},
-    {"F3", 0, 0x3D},     {"F4", 0, 0x3E},     {"F5", 0, 0x3F},        {"F6", 0, 0x40},
-    {"F7", 0, 0x41},     {"F8", 0, 0x42},     {"F9", 0, 0x43},        {"F10", 0, 0x44},
-    {"F11", 0, 0x85},    {"F12", 0, 0x86},
+    {"Enter", kKeyEnter, kScanEnter},
+    {"Esc", kKeyEsc, kScanEsc},
+    {"Backspace", kKeyBackspace, kScanBackspace},
+    {"Tab", kKeyTab, kScanTab},
+    {"Up", 0, kScanUp},
+    {"Down", 0, kScanDown},
+    {"Left", 0, kScanLeft},
+    {"Right", 0, kScanRight},
+    {"PgUp", 0, kScanPgUp},
+    {"PgDn", 0, kScanPgDn},
+    {"Home", 0, kScanHome},
+    {"End", 0, kScanEnd},
+    {"Ins", 0, kScanIns},
+    {"Del", 0, kScanDel},
+    {"F1", 0, kScanF1},
+    {"F2", 0, kScanF1 + 1},
+    {"F3", 0, kScanF1 + 2},
+    {"F4", 0, kScanF1 + 3},
+    {"F5", 0, kScanF1 + 4},
+    {"F6", 0, kScanF1 + 5},
+    {"F7", 0, kScanF1 + 6},
+    {"F8", 0, kScanF1 + 7},
+    {"F9", 0, kScanF1 + 8},
+    {"F10", 0, kScanF1 + 9},
+    {"F11", 0, kScanF11},
+    {"F12", 0, kScanF12},
 };
 
 bool EqualsNoCase(std::string_view a, const char* b) {

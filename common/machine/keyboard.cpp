@@ -15,28 +15,16 @@ void WaitForKey() {
     if (!m.real_time) {
       // Nothing will happen until the next timed key, --stop-at or the idle
       // stop: jump the clock straight there.
-      int64_t next = INT64_MAX;
-      if (m.next_key < m.options.keys.size()) {
-        next = m.last_press_ns + m.options.keys[m.next_key].delay_ms * 1000000;
-      } else {
-        next = m.last_press_ns + m.options.idle_limit_ms * 1000000;
-      }
-      if (m.options.stop_at_ms >= 0) next = std::min(next, m.options.stop_at_ms * 1000000);
-      m.clock_ns = std::max(m.clock_ns, next);
+      m.clock_ns = std::max(m.clock_ns, NextEventDue());
       continue;
     }
     m.display->present();
-    // Whole milliseconds up to a moment, rounded up: a wait never ends
-    // short of the moment, so the loop does not spin through its last
-    // fraction of a millisecond.
-    const auto ms_until = [](int64_t moment, int64_t most) {
-      return std::clamp<int64_t>((moment - Now() + 999999) / 1000000, 0, most);
-    };
+    // The display waits for host keys up to the next event, in whole
+    // milliseconds rounded up: a wait never ends short of the moment, so
+    // the loop does not spin through its last fraction of a millisecond.
     int64_t wait_ms = 250;
-    if (m.next_key < m.options.keys.size()) {
-      wait_ms = ms_until(m.last_press_ns + m.options.keys[m.next_key].delay_ms * 1000000, wait_ms);
-    }
-    if (m.options.stop_at_ms >= 0) wait_ms = ms_until(m.options.stop_at_ms * 1000000, wait_ms);
+    const int64_t due = NextEventDue();
+    if (due != kNever) wait_ms = std::clamp<int64_t>((due - Now() + kNsPerMs - 1) / kNsPerMs, 0, wait_ms);
     m.display->wait(static_cast<int>(wait_ms));
     if (m.close_requested) Finish(255);
   }
@@ -77,7 +65,7 @@ void HostPressCtrlBreak() {
   // of code 0 and scan code 0, then raises interrupt 1Bh.
   Machine& m = *machine;
   m.key_buffer.clear();
-  m.bios_data[0x71] |= 0x80;
+  m.bios_data[kBiosBreakFlag] |= kBreakFlagBit;
   PushKey(0, 0);
-  if (m.vectors[0x1B]) m.vectors[0x1B]();
+  if (m.vectors[kCtrlBreakInterrupt]) m.vectors[kCtrlBreakInterrupt]();
 }

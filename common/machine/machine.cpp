@@ -102,7 +102,7 @@ void Boot(Options&& run_options, const char* name, bool for_test) {
   m.program_name = name;
   std::memset(m.bios_data, 0, sizeof m.bios_data);
   std::memset(m.vectors, 0, sizeof m.vectors);
-  m.vectors[0x1B] = DosBreakHandler;
+  m.vectors[kCtrlBreakInterrupt] = DosBreakHandler;
   if (for_test) {
     m.display = test_display ? std::move(test_display) : CreateHeadlessDisplay();
   } else {
@@ -116,7 +116,7 @@ void Boot(Options&& run_options, const char* name, bool for_test) {
   // monochrome text mode (the MCGA has none and starts in colour text).
   const bool mono = options.adapter == AdapterSetting::kMda || options.adapter == AdapterSetting::kEgaMono ||
                     options.adapter == AdapterSetting::kVgaMono;
-  m.bios_data[0x10] = mono ? 0x30 : 0x20;
+  m.bios_data[kBiosEquipmentWord] = mono ? 0x30 : 0x20;
   ResetVideoMode(3);
   ShowDosPrompt(name);
 
@@ -125,7 +125,7 @@ void Boot(Options&& run_options, const char* name, bool for_test) {
   m.startup_attribute = *(TextCell(m.cursor_column, m.cursor_row) + 1) & 0x7F;
   m.attribute = m.startup_attribute;
   std::memcpy(m.saved_vectors, m.vectors, sizeof m.vectors);
-  m.vectors[0x1B] = ConsoleBreakHandler;
+  m.vectors[kCtrlBreakInterrupt] = ConsoleBreakHandler;
   if (m.real_time) m.display->present();
 }
 

@@ -23,22 +23,22 @@ void Hex(std::string& out, const uint8_t* bytes, size_t count) {
 void WriteDump(const std::string& path, int code) {
   Machine& m = *machine;
   std::string json = "{\"exit\":" + std::to_string(code);
-  json += ",\"time_ms\":" + std::to_string(Now() / 1000000);
-  json += ",\"mode\":" + std::to_string(m.mode == 0x13 ? 19 : 3);
-  if (m.mode == 0x13) {
+  json += ",\"time_ms\":" + std::to_string(Now() / kNsPerMs);
+  json += ",\"mode\":" + std::to_string(m.mode == kGraphicsMode ? 19 : 3);
+  if (m.mode == kGraphicsMode) {
     json += ",\"pixels\":\"";
-    Hex(json, m.graphics, 64000);
+    Hex(json, m.graphics, kGraphicsBytes);
     json += "\"";
   } else {
     json += ",\"rows\":" + std::to_string(m.rows);
     json += ",\"text\":\"";
-    Hex(json, m.text, static_cast<size_t>(m.rows) * 160);
+    Hex(json, m.text, static_cast<size_t>(m.rows) * kTextRowBytes);
     json += "\",\"font\":\"";
     for (int g = 0; g < 256; ++g) Hex(json, m.font + g * 32, static_cast<size_t>(m.char_height));
     json += "\"";
   }
   json += ",\"dac\":\"";
-  Hex(json, m.dac, 768);
+  Hex(json, m.dac, kPaletteBytes);
   json += "\",\"cursor\":{\"column\":" + std::to_string(m.cursor_column + 1) +
           ",\"row\":" + std::to_string(m.cursor_row + 1) + ",\"start\":" + std::to_string(m.cursor_start) +
           ",\"end\":" + std::to_string(m.cursor_end) +

@@ -5,9 +5,6 @@
 namespace pc {
 namespace {
 
-// Vertical retrace lasts two lines of a frame.
-constexpr int64_t kRetraceNs = 63556;
-
 // Waits until the retrace signal next changes (or jumps the emulated clock
 // there) and returns the new state: a program polling the status register
 // thus costs no host time while it waits.
@@ -33,7 +30,8 @@ uint8_t InputStatusRead() {
   int state = (now % kFrameNs) < kRetraceNs;
   if (state == m.last_retrace_state) state = NextRetraceEdge(now, state);
   m.last_retrace_state = state;
-  return state ? 0x09 : 0x00;
+  // The display is blanked while the retrace lasts.
+  return state ? kVerticalRetraceBit | kDisplayDisabledBit : 0x00;
 }
 
 }  // namespace pc

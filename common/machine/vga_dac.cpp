@@ -28,7 +28,7 @@ void LoadVgaGraphicsPalette(uint8_t* dac) {
                                       {4, 0, 2}, {4, 0, 1}, {4, 0, 0}, {4, 1, 0}, {4, 2, 0}, {4, 3, 0},
                                       {4, 4, 0}, {3, 4, 0}, {2, 4, 0}, {1, 4, 0}, {0, 4, 0}, {0, 4, 1},
                                       {0, 4, 2}, {0, 4, 3}, {0, 4, 4}, {0, 3, 4}, {0, 2, 4}, {0, 1, 4}};
-  std::memset(dac, 0, 768);
+  std::memset(dac, 0, kPaletteBytes);
   for (int i = 0; i < 16; ++i) std::memcpy(dac + i * 3, kCga[i], 3);
   for (int i = 0; i < 16; ++i) std::fill_n(dac + (16 + i) * 3, 3, kGrey[i]);
   int entry = 32;
@@ -44,7 +44,7 @@ void LoadVgaGraphicsPalette(uint8_t* dac) {
 // entries: bits 0-2 the primary blue, green, red (42), bits 3-5 the
 // secondary ones (21).
 void LoadTextPalette(uint8_t* dac) {
-  std::memset(dac, 0, 768);
+  std::memset(dac, 0, kPaletteBytes);
   for (int i = 0; i < 64; ++i) {
     dac[i * 3 + 0] = ((i >> 2) & 1) * 42 + ((i >> 5) & 1) * 21;
     dac[i * 3 + 1] = ((i >> 1) & 1) * 42 + ((i >> 4) & 1) * 21;
@@ -56,7 +56,7 @@ void LoadTextPalette(uint8_t* dac) {
 
 void LoadStandardPalette(int mode) {
   Machine& m = *machine;
-  if (mode == 0x13) {
+  if (mode == kGraphicsMode) {
     LoadVgaGraphicsPalette(m.dac);
   } else {
     LoadTextPalette(m.dac);
@@ -67,7 +67,7 @@ void LoadStandardPalette(int mode) {
 uint8_t DacPortRead(uint16_t port) {
   Machine& m = *machine;
   switch (port) {
-    case 0x3C9: {
+    case kDacDataPort: {
       const uint8_t value = m.dac[m.dac_read_index * 3 + m.dac_read_component];
       if (++m.dac_read_component == 3) {
         m.dac_read_component = 0;
@@ -75,7 +75,7 @@ uint8_t DacPortRead(uint16_t port) {
       }
       return value;
     }
-    case 0x3C8:
+    case kDacWriteIndexPort:
       return static_cast<uint8_t>(m.dac_write_index);
     default:
       return 0xFF;
@@ -85,15 +85,15 @@ uint8_t DacPortRead(uint16_t port) {
 void DacPortWrite(uint16_t port, uint8_t value) {
   Machine& m = *machine;
   switch (port) {
-    case 0x3C7:
+    case kDacReadIndexPort:
       m.dac_read_index = value;
       m.dac_read_component = 0;
       break;
-    case 0x3C8:
+    case kDacWriteIndexPort:
       m.dac_write_index = value;
       m.dac_write_component = 0;
       break;
-    case 0x3C9:
+    case kDacDataPort:
       m.dac[m.dac_write_index * 3 + m.dac_write_component] = value & 0x3F;
       if (++m.dac_write_component == 3) {
         m.dac_write_component = 0;

@@ -14,7 +14,7 @@ void SetCharHeight(int height) {
   m.rows = 400 / height;
 }
 
-uint8_t* TextCell(int column, int row) { return machine->text + row * 160 + column * 2; }
+uint8_t* TextCell(int column, int row) { return machine->text + row * kTextRowBytes + column * kTextCellBytes; }
 
 void LoadFontGlyphs(const uint8_t* glyphs, int height, int count, int first) {
   Machine& m = *machine;
@@ -28,7 +28,7 @@ void LoadFontGlyphs(const uint8_t* glyphs, int height, int count, int first) {
 void ResetVideoMode(int mode) {
   Machine& m = *machine;
   m.mode = mode;
-  if (mode == 0x13) {
+  if (mode == kGraphicsMode) {
     std::memset(m.graphics, 0, sizeof m.graphics);
     SetCharHeight(8);
     m.rows = 25;
@@ -43,8 +43,8 @@ void ResetVideoMode(int mode) {
   m.cursor_end = 7;
   m.display_page = 0;
   m.dac_read_component = m.dac_write_component = 0;
-  m.bios_data[0x49] = static_cast<uint8_t>(mode);
-  m.bios_data[0x4A] = mode == 0x13 ? 40 : 80;
+  m.bios_data[kBiosVideoMode] = static_cast<uint8_t>(mode);
+  m.bios_data[kBiosTextColumns] = mode == kGraphicsMode ? 40 : kTextColumns;
 }
 
 }  // namespace pc

@@ -42,7 +42,7 @@ int DisplayCombinationCode() {
 void Scroll(int top, int left, int bottom, int right, int lines, uint8_t fill, bool up) {
   Machine& m = *machine;
   bottom = std::min(bottom, m.rows - 1);
-  right = std::min(right, 79);
+  right = std::min(right, kTextColumns - 1);
   if (top < 0 || left < 0 || top > bottom || left > right) return;
   const int height = bottom - top + 1;
   if (lines <= 0 || lines > height) lines = height;
@@ -72,7 +72,7 @@ void VideoInterrupt(Registers& r) {
   switch (r.ah()) {
     case 0x00: {
       const int mode = r.al() & 0x7F;
-      ResetVideoMode(mode == 0x13 ? 0x13 : 3);
+      ResetVideoMode(mode == kGraphicsMode ? kGraphicsMode : kTextMode);
       break;
     }
     case 0x01:
@@ -81,7 +81,7 @@ void VideoInterrupt(Registers& r) {
       break;
     case 0x02:
       m.cursor_row = std::min<int>(r.dh(), m.rows - 1);
-      m.cursor_column = std::min<int>(r.dl(), 79);
+      m.cursor_column = std::min<int>(r.dl(), kTextColumns - 1);
       break;
     case 0x03:
       r.dx = static_cast<uint16_t>(m.cursor_row << 8 | m.cursor_column);
@@ -95,7 +95,7 @@ void VideoInterrupt(Registers& r) {
       Scroll(r.ch(), r.cl(), r.dh(), r.dl(), r.al(), r.bh(), r.ah() == 0x06);
       break;
     case 0x0F:
-      r.ax = static_cast<uint16_t>((m.mode == 0x13 ? 40 : 80) << 8 | m.mode);
+      r.ax = static_cast<uint16_t>((m.mode == kGraphicsMode ? 40 : kTextColumns) << 8 | m.mode);
       r.bx = static_cast<uint16_t>((m.display_page << 8) | r.bl());
       break;
     case 0x10:
