@@ -277,9 +277,13 @@ void WriteRecording(bool complete) noexcept {
     }
   }
   std::vector<int16_t>().swap(recorded);
-  if (!written) {
-    std::fprintf(stderr, "%s: %s the music to %s\n", ProgramName().c_str(),
-                 out_of_memory ? "not enough memory to write" : "cannot write", AudioOutputPath().c_str());
+  if (written) return;
+  const char* what = out_of_memory ? "not enough memory to write the music" : "cannot write the music";
+  try {
+    std::fprintf(stderr, "%s: %s to %s\n", ProgramName().c_str(), what,
+                 QuoteForMessage(AudioOutputPath()).c_str());
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "%s: %s\n", ProgramName().c_str(), what);
   }
 }
 

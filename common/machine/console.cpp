@@ -13,8 +13,8 @@ namespace {
 // In the 320x200 picture mode the console writes into the picture, as the
 // BIOS teletype does: a grid of 40 by 25 cells of 8 by 8 pixels, each
 // character drawn with the ROM's 8x8 glyph.
-constexpr int kPictureColumns = kGraphicsWidth / 8;
 constexpr int kGlyphSize = 8;
+constexpr int kPictureColumns = kGraphicsWidth / kGlyphSize;
 
 bool PictureMode() { return machine->mode == kGraphicsMode; }
 
