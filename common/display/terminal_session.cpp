@@ -142,6 +142,26 @@ void Handle(int number, void (*handler)(int)) {
   sigaction(number, &action, nullptr);
 }
 
+// Handles a signal that would end the process, unless the process was
+// started with it ignored (as nohup starts it with SIGHUP): that stays so.
+void HandleEnding(int number, void (*handler)(int)) {
+  struct sigaction current {};
+  if (sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) return;
+  Handle(number, handler);
+}
+
+// Every signal whose default action ends the process puts the terminal
+// back first.  Those that only end it exit with 128 plus the signal's
+// number, as a shell reports them; those whose default also dumps core
+// are raised again after the restore.  SIGPIPE and SIGXFSZ are not among
+// them: the machine ignores both, so that a refused write is an error the
+// program sees.  The crash signals are left to the sanitizers in their
+// builds.
+constexpr int kTerminatingSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1,   SIGUSR2,
+                                       SIGALRM, SIGVTALRM, SIGPROF, SIGIO,   SIGSTKFLT, SIGPWR};
+constexpr int kCoreSignals[] = {SIGABRT, SIGXCPU, SIGSYS, SIGTRAP};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+
 void EnterRawMode() {
   termios raw = saved_modes;
   raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
@@ -166,11 +186,12 @@ bool OpenTerminalSession(std::string& error) {
   }
   terminal_taken = 1;
   std::atexit(RestoreTerminal);
-  for (int number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) Handle(number, EndingSignal);
-  Handle(SIGABRT, AbortSignal);
+  for (int number : kTerminatingSignals) HandleEnding(number, EndingSignal);
+  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) HandleEnding(number, EndingSignal);
+  for (int number : kCoreSignals) HandleEnding(number, AbortSignal);
   // A crash puts the terminal back too.
   if (!kSanitizerBuild) {
-    for (int number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) Handle(number, AbortSignal);
+    for (int number : kCrashSignals) HandleEnding(number, AbortSignal);
   }
   Handle(SIGWINCH, ResizeSignal);
   Handle(SIGCONT, ContinueSignal);

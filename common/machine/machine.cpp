@@ -1,5 +1,6 @@
 // The machine's life: boot, the display it runs on, and the end of the
 // program.
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <new>
+#include <utility>
 
 #include "pc.h"
 #include "testing.h"
@@ -34,10 +36,12 @@ std::unique_ptr<Display> OpenDisplay(const std::string& wanted) {
   std::string error;
   if (wanted == "headless") return CreateHeadlessDisplay();
   if (wanted == "window" || wanted == "terminal") {
+    // The window's message says all (no desktop, or SDL's reason); the
+    // terminal's says what is wrong with the terminal.
     auto display = wanted == "window" ? CreateWindowDisplay(error) : CreateTerminalDisplay(error);
     if (!display) {
-      std::fprintf(stderr, "%s: cannot open the %s display: %s\n", machine->program_name.c_str(),
-                   wanted.c_str(), error.c_str());
+      if (wanted == "terminal") error = "cannot open the terminal display: " + error;
+      std::fprintf(stderr, "%s: %s\n", machine->program_name.c_str(), error.c_str());
       std::exit(2);
     }
     return display;
@@ -89,12 +93,14 @@ void Finish(int code) {
   throw ProgramExit{code};
 }
 
-void Boot(const Options& options, const char* name, bool for_test) {
+void Boot(Options&& run_options, const char* name, bool for_test) {
   the_machine.~Machine();
   new (&the_machine) Machine();
   machine = &the_machine;
   Machine& m = the_machine;
-  m.options = options;
+  // Moved, not copied: a long key script is held once.
+  m.options = std::move(run_options);
+  const Options& options = m.options;
   m.program_name = name;
   std::memset(m.bios_data, 0, sizeof m.bios_data);
   std::memset(m.vectors, 0, sizeof m.vectors);
@@ -131,6 +137,19 @@ using namespace pc;
 
 namespace {
 
+// A write the host refuses ends as a failed write, never as a signal that
+// kills the program: past the file-size limit (SIGXFSZ) it is the short
+// write of a full disk, run-time error 101; into a pipe that nobody reads
+// (SIGPIPE: a sound library's complaint on a closed standard error) it is
+// a message lost.
+void IgnoreWriteSignals() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, nullptr);
+  sigaction(SIGPIPE, &ignore, nullptr);
+}
+
 // Runs a program's body.  Memory running out inside it ends the program as
 // the run-time error stop for a heap overflow (203) does, so the host is put
 // back and --dump and --snapshot are written as at any other end.
@@ -153,8 +172,9 @@ int RunProgram(int argc, char** argv, const char* name, ProgramBody body) {
     std::fprintf(stderr, "%s: %s\n", name, error.c_str());
     return 2;
   }
+  IgnoreWriteSignals();
   try {
-    Boot(options, name, false);
+    Boot(std::move(options), name, false);
     RunBody([&] { body(args); });
     Finish(0);
   } catch (const ProgramExit& exit) {
@@ -176,7 +196,7 @@ int RunTestProgram(const std::vector<std::string>& host_options, const std::func
     return 2;
   }
   try {
-    Boot(options, "test", true);
+    Boot(std::move(options), "test", true);
     RunBody(body);
     Finish(0);
   } catch (const ProgramExit& exit) {

@@ -144,7 +144,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::vector<std::stri
                   std::string& error);
 void WriteDump(const std::string& path, int code);
 void WriteSnapshot(const std::string& path);
-void Boot(const Options& options, const char* name, bool for_test);
+void Boot(Options&& options, const char* name, bool for_test);
 std::unique_ptr<Display> CreateHeadlessDisplay();
 
 inline void PollTick() {

@@ -52,7 +52,9 @@ void WriteDump(const std::string& path, int code) {
     written = std::fwrite(json.data(), 1, json.size(), f) == json.size();
     written = std::fclose(f) == 0 && written;  // closed even when the write failed
   }
-  if (!written) std::fprintf(stderr, "%s: cannot write the dump %s\n", m.program_name.c_str(), path.c_str());
+  if (!written) {
+    std::fprintf(stderr, "%s: cannot write the dump %s\n", m.program_name.c_str(), QuoteForMessage(path).c_str());
+  }
 }
 
 void WriteSnapshot(const std::string& path) {
@@ -60,8 +62,8 @@ void WriteSnapshot(const std::string& path) {
   RenderFrame(CurrentVideo(), true, frame);
   std::string error;
   if (!WritePng(frame, path.c_str(), &error)) {
-    std::fprintf(stderr, "%s: cannot write the snapshot %s: %s\n", machine->program_name.c_str(), path.c_str(),
-                 error.c_str());
+    std::fprintf(stderr, "%s: cannot write the snapshot %s: %s\n", machine->program_name.c_str(),
+                 QuoteForMessage(path).c_str(), error.c_str());
   }
 }
 
