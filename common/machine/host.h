@@ -59,7 +59,9 @@ class Display {
 // The displays.  Each returns nullptr with `error` set when it cannot open.
 std::unique_ptr<Display> CreateWindowDisplay(std::string& error);
 std::unique_ptr<Display> CreateTerminalDisplay(std::string& error);
-// True when a graphical desktop can be reached (a window can be opened).
+// True when a graphical desktop that someone can see can be reached (a
+// window opened there shows).  SDL's offscreen and dummy drivers are no
+// desktop unless SDL_VIDEODRIVER asks for them.
 bool GraphicalDisplayAvailable();
 
 // --audio-out=FILE.wav: where the music that plays is also written ("" for
