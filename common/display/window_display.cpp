@@ -17,7 +17,7 @@
 
 #include "cp437.h"
 #include "held_keys.h"
-#include "host.h"
+#include "host_displays.h"
 #include "pc_keys.h"
 #include "shown_state.h"
 #include "vga_render.h"

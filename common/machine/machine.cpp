@@ -18,12 +18,8 @@ Machine* machine = nullptr;
 
 namespace {
 
-Machine the_machine;
-
-bool close_requested = false;
-
-// The display a test hands in for its next boot (RunTestProgramOn).
-std::unique_ptr<Display> test_display;
+// The machine of the current run, built afresh for each.
+std::unique_ptr<Machine> current_machine;
 
 int64_t MonotonicNs() {
   timespec ts;
@@ -57,27 +53,6 @@ void DeliverTimedKeys(int64_t now) {
       PushKey(key.ascii, key.scan);
     }
   }
-}
-
-std::unique_ptr<Display> OpenDisplay(const std::string& wanted) {
-  std::string error;
-  if (wanted == "headless") return CreateHeadlessDisplay();
-  if (wanted == "window" || wanted == "terminal") {
-    auto display = wanted == "window" ? CreateWindowDisplay(error) : CreateTerminalDisplay(error);
-    if (!display) {
-      std::fprintf(stderr, "%s: cannot open the %s display: %s\n", machine->program_name.c_str(),
-                   wanted.c_str(), error.c_str());
-      std::exit(2);
-    }
-    return display;
-  }
-  if (GraphicalDisplayAvailable()) {
-    if (auto display = CreateWindowDisplay(error)) return display;
-  }
-  if (isatty(0) && isatty(1)) {
-    if (auto display = CreateTerminalDisplay(error)) return display;
-  }
-  return CreateHeadlessDisplay();
 }
 
 // The screen DOS leaves behind: the prompt with the command that started
@@ -117,7 +92,7 @@ void Tick() {
   if (m.real_time && now >= m.next_present_ns) {
     m.next_present_ns = (now / kFrameNs + 1) * kFrameNs;
     m.display->poll();
-    if (close_requested) Finish(255);
+    if (m.close_requested) Finish(255);
     m.display->present();
   }
 }
@@ -192,7 +167,7 @@ void WaitForKey() {
     }
     if (m.options.stop_at_ms >= 0) wait_ms = ms_until(m.options.stop_at_ms * 1000000, wait_ms);
     m.display->wait(static_cast<int>(wait_ms));
-    if (close_requested) Finish(255);
+    if (m.close_requested) Finish(255);
   }
 }
 
@@ -235,30 +210,33 @@ void Finish(int code) {
   for (auto it = m.at_end.rbegin(); it != m.at_end.rend(); ++it) (*it)();
   m.at_end.clear();
   std::memcpy(m.vectors, m.saved_vectors, sizeof m.vectors);
-  if (!m.options.snapshot.empty()) WriteSnapshot(m.options.snapshot);
-  if (!m.options.dump.empty()) WriteDump(m.options.dump, code);
+  if (m.write_outputs) m.write_outputs(code);
   if (m.display) m.display->shutdown();
+  CloseSound();
   if (!m.exit_message.empty()) std::fprintf(stderr, "%s: %s\n", m.program_name.c_str(), m.exit_message.c_str());
   throw ProgramExit{code};
 }
 
-void Boot(const Options& options, const char* name, bool for_test) {
-  the_machine.~Machine();
-  new (&the_machine) Machine();
-  machine = &the_machine;
-  close_requested = false;
-  Machine& m = the_machine;
-  m.options = options;
-  m.program_name = name;
+void Boot(HostRun& run) {
+  current_machine.reset();
+  current_machine = std::make_unique<Machine>();
+  machine = current_machine.get();
+  Machine& m = *machine;
+  m.options = std::move(run.options);
+  m.program_name = std::move(run.program_name);
+  m.write_outputs = std::move(run.write_outputs);
+  m.display_combination_code = run.display_combination_code;
+  const Options& options = m.options;
+  const char* name = m.program_name.c_str();
   std::memset(m.bios_data, 0, sizeof m.bios_data);
   std::memset(m.vectors, 0, sizeof m.vectors);
   m.vectors[0x1B] = DosBreakHandler;
-  if (for_test) {
-    m.display = test_display ? std::move(test_display) : CreateHeadlessDisplay();
-  } else {
-    m.display = OpenDisplay(options.display);
+  if (run.open_devices) {
+    HostDevices devices = run.open_devices();
+    m.display = std::move(devices.display);
+    m.audio = std::move(devices.audio);
   }
-  m.real_time = m.display->real_time();
+  m.real_time = m.display && m.display->real_time();
   m.start_real_ns = MonotonicNs();
 
   // The BIOS equipment word: initial video mode 80x25 colour, or 80x25
@@ -298,39 +276,9 @@ void RunBody(const std::function<void()>& body) {
 
 }  // namespace
 
-int RunProgram(int argc, char** argv, const char* name, ProgramBody body) {
-  Options options;
-  std::vector<std::string> args;
-  std::string error;
-  if (!ParseOptions(argc, argv, options, args, error)) {
-    if (error.empty()) return 0;  // --help
-    std::fprintf(stderr, "%s: %s\n", name, error.c_str());
-    return 2;
-  }
+int RunOnMachine(HostRun run, const std::function<void()>& body) {
   try {
-    Boot(options, name, false);
-    RunBody([&] { body(args); });
-    Finish(0);
-  } catch (const ProgramExit& exit) {
-    std::fflush(stdout);
-    return exit.code;
-  }
-}
-
-int RunTestProgram(const std::vector<std::string>& host_options, const std::function<void()>& body) {
-  std::vector<std::string> words = {"test"};
-  words.insert(words.end(), host_options.begin(), host_options.end());
-  std::vector<char*> argv;
-  for (auto& w : words) argv.push_back(w.data());
-  Options options;
-  std::vector<std::string> args;
-  std::string error;
-  if (!ParseOptions(static_cast<int>(argv.size()), argv.data(), options, args, error)) {
-    std::fprintf(stderr, "test machine: %s\n", error.c_str());
-    return 2;
-  }
-  try {
-    Boot(options, "test", true);
+    Boot(run);
     RunBody(body);
     Finish(0);
   } catch (const ProgramExit& exit) {
@@ -338,12 +286,33 @@ int RunTestProgram(const std::vector<std::string>& host_options, const std::func
   }
 }
 
+int RunTestProgram(const std::vector<std::string>& host_options, const std::function<void()>& body,
+                   TestMachine setup) {
+  std::vector<std::string> words = {"test"};
+  words.insert(words.end(), host_options.begin(), host_options.end());
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  HostRun run;
+  std::vector<std::string> args;
+  std::string error;
+  if (!ParseHostOptions(static_cast<int>(argv.size()), argv.data(), run.options, args, error)) {
+    std::fprintf(stderr, "test machine: %s\n", error.c_str());
+    return 2;
+  }
+  run.program_name = "test";
+  run.display_combination_code = setup.display_combination_code;
+  if (setup.display) {
+    auto display = std::make_shared<std::unique_ptr<Display>>(std::move(setup.display));
+    run.open_devices = [display] { return HostDevices{std::move(*display), nullptr}; };
+  }
+  return RunOnMachine(std::move(run), body);
+}
+
 int RunTestProgramOn(std::unique_ptr<Display> display, const std::vector<std::string>& host_options,
                      const std::function<void()>& body) {
-  test_display = std::move(display);
-  const int code = RunTestProgram(host_options, body);
-  test_display.reset();
-  return code;
+  TestMachine setup;
+  setup.display = std::move(display);
+  return RunTestProgram(host_options, body, std::move(setup));
 }
 
 void EndProgram(int code) { Finish(code); }
@@ -392,12 +361,15 @@ void HostPressCtrlBreak() {
   if (m.vectors[0x1B]) m.vectors[0x1B]();
 }
 
-void HostCloseRequested() { close_requested = true; }
+void HostCloseRequested() { machine->close_requested = true; }
 
 const std::string& ProgramName() { return machine->program_name; }
-const std::string& AudioOutputPath() { return machine->options.audio_out; }
-bool HostRunScripted() {
-  const Options& o = machine->options;
-  return o.scripted || o.stop_at_ms >= 0;
+bool HostRunScripted() { return machine->options.run_scripted(); }
+int64_t HostClockMilliseconds() { return Now() / 1000000; }
+
+size_t ScriptKeysLeft() {
+  const Machine& m = *machine;
+  size_t left = 0;
+  for (size_t k = m.next_key; k < m.options.keys.size(); ++k) left += m.options.keys[k].presses ? 1 : 0;
+  return left;
 }
-bool RealTimeClock() { return machine->real_time; }

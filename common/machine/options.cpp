@@ -2,9 +2,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "pc.h"
+#include "host.h"
 
-namespace pc {
 namespace {
 
 const char kHelp[] =
@@ -66,8 +65,8 @@ bool ReadWholeFile(const std::string& path, std::string& text) {
 
 }  // namespace
 
-bool ParseOptions(int argc, char** argv, Options& options, std::vector<std::string>& rest,
-                  std::string& error) {
+bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::vector<std::string>& rest,
+                      std::string& error) {
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -139,5 +138,3 @@ bool ParseOptions(int argc, char** argv, Options& options, std::vector<std::stri
   }
   return true;
 }
-
-}  // namespace pc

@@ -8,7 +8,6 @@
 #include "pc.h"
 #include "rom_font_8x8.h"
 #include "standard_font_8x16.h"
-#include "testing.h"
 
 namespace pc {
 namespace {
@@ -16,8 +15,6 @@ namespace {
 // Text colours reach the DAC through the attribute controller's palette
 // registers; these are the values every text mode set loads.
 constexpr uint8_t kTextAttributePalette[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
-
-int display_combination_override = -1;
 
 // Vertical retrace lasts two lines of a frame.
 constexpr int64_t kRetraceNs = 63556;
@@ -81,7 +78,7 @@ bool HasEga() {
 // The active display code the display-combination service reports, or -1
 // when the adapter has no such service (EGA and older).
 int DisplayCombinationCode() {
-  if (display_combination_override >= 0) return display_combination_override;
+  if (machine->display_combination_code >= 0) return machine->display_combination_code;
   switch (machine->options.adapter) {
     case AdapterSetting::kVgaColor: return 0x08;
     case AdapterSetting::kVgaMono: return 0x07;
@@ -213,8 +210,6 @@ void ResetVideoMode(int mode) {
 }  // namespace pc
 
 using namespace pc;
-
-void SetDisplayCombinationCode(int code) { display_combination_override = code; }
 
 VideoState CurrentVideo() {
   Machine& m = *machine;

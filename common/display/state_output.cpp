@@ -3,10 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "pc.h"
+#include "host_displays.h"
 #include "vga_render.h"
 
-namespace pc {
 namespace {
 
 void Hex(std::string& out, const uint8_t* bytes, size_t count) {
@@ -21,38 +20,36 @@ void Hex(std::string& out, const uint8_t* bytes, size_t count) {
 }  // namespace
 
 void WriteDump(const std::string& path, int code) {
-  Machine& m = *machine;
+  const VideoState video = CurrentVideo();
   std::string json = "{\"exit\":" + std::to_string(code);
-  json += ",\"time_ms\":" + std::to_string(Now() / 1000000);
-  json += ",\"mode\":" + std::to_string(m.mode == 0x13 ? 19 : 3);
-  if (m.mode == 0x13) {
+  json += ",\"time_ms\":" + std::to_string(HostClockMilliseconds());
+  json += ",\"mode\":" + std::to_string(video.mode == 0x13 ? 19 : 3);
+  if (video.mode == 0x13) {
     json += ",\"pixels\":\"";
-    Hex(json, m.graphics, 64000);
+    Hex(json, video.pixels, 64000);
     json += "\"";
   } else {
-    json += ",\"rows\":" + std::to_string(m.rows);
+    json += ",\"rows\":" + std::to_string(video.rows);
     json += ",\"text\":\"";
-    Hex(json, m.text, static_cast<size_t>(m.rows) * 160);
+    Hex(json, video.text, static_cast<size_t>(video.rows) * 160);
     json += "\",\"font\":\"";
-    for (int g = 0; g < 256; ++g) Hex(json, m.font + g * 32, static_cast<size_t>(m.char_height));
+    for (int g = 0; g < 256; ++g) Hex(json, video.font + g * 32, static_cast<size_t>(video.char_height));
     json += "\"";
   }
   json += ",\"dac\":\"";
-  Hex(json, m.dac, 768);
-  json += "\",\"cursor\":{\"column\":" + std::to_string(m.cursor_column + 1) +
-          ",\"row\":" + std::to_string(m.cursor_row + 1) + ",\"start\":" + std::to_string(m.cursor_start) +
-          ",\"end\":" + std::to_string(m.cursor_end) +
-          ",\"hidden\":" + ((m.cursor_start & 0x20) ? "true" : "false") + "}";
-  size_t keys_left = 0;
-  for (size_t k = m.next_key; k < m.options.keys.size(); ++k) keys_left += m.options.keys[k].presses ? 1 : 0;
-  json += ",\"keys_left\":" + std::to_string(keys_left) + "}\n";
+  Hex(json, video.dac, 768);
+  json += "\",\"cursor\":{\"column\":" + std::to_string(video.cursor_column + 1) +
+          ",\"row\":" + std::to_string(video.cursor_row + 1) + ",\"start\":" + std::to_string(video.cursor_start) +
+          ",\"end\":" + std::to_string(video.cursor_end) +
+          ",\"hidden\":" + ((video.cursor_start & 0x20) ? "true" : "false") + "}";
+  json += ",\"keys_left\":" + std::to_string(ScriptKeysLeft()) + "}\n";
   FILE* f = std::fopen(path.c_str(), "wb");
   bool written = f != nullptr;
   if (f) {
     written = std::fwrite(json.data(), 1, json.size(), f) == json.size();
     written = std::fclose(f) == 0 && written;  // closed even when the write failed
   }
-  if (!written) std::fprintf(stderr, "%s: cannot write the dump %s\n", m.program_name.c_str(), path.c_str());
+  if (!written) std::fprintf(stderr, "%s: cannot write the dump %s\n", ProgramName().c_str(), path.c_str());
 }
 
 void WriteSnapshot(const std::string& path) {
@@ -60,9 +57,7 @@ void WriteSnapshot(const std::string& path) {
   RenderFrame(CurrentVideo(), true, frame);
   std::string error;
   if (!WritePng(frame, path.c_str(), &error)) {
-    std::fprintf(stderr, "%s: cannot write the snapshot %s: %s\n", machine->program_name.c_str(), path.c_str(),
+    std::fprintf(stderr, "%s: cannot write the snapshot %s: %s\n", ProgramName().c_str(), path.c_str(),
                  error.c_str());
   }
 }
-
-}  // namespace pc
