@@ -13,7 +13,7 @@ void LineFeed() {
   Machine& m = *machine;
   if (++m.cursor_row >= m.rows) {
     m.cursor_row = m.rows - 1;
-    std::memmove(m.text, m.text + 160, static_cast<size_t>(m.rows - 1) * 160);
+    std::memmove(m.text, m.text + kTextRowBytes, static_cast<size_t>(m.rows - 1) * kTextRowBytes);
     for (int c = 0; c < 80; ++c) {
       TextCell(c, m.rows - 1)[0] = ' ';
       TextCell(c, m.rows - 1)[1] = m.attribute;

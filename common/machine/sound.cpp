@@ -73,7 +73,7 @@ void StopSound() {
     sound.recording = false;
     if (!WriteWavFile(m.options.audio_out, sound.recorded, sound.rate)) {
       std::fprintf(stderr, "%s: cannot write the music to %s\n", m.program_name.c_str(),
-                   m.options.audio_out.c_str());
+                   QuoteForMessage(m.options.audio_out).c_str());
     }
     sound.recorded = {};
   }

@@ -1,6 +1,7 @@
 // The runtime: starts a program on the machine, on the display the host
 // options choose, with the audio device of a real-time display and the
 // outputs a run leaves behind.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -33,6 +34,19 @@ std::unique_ptr<Display> OpenDisplay(const std::string& wanted, const std::strin
   return CreateHeadlessDisplay();
 }
 
+// A write the host refuses ends as a failed write, never as a signal that
+// kills the program: past the file-size limit (SIGXFSZ) it is the short
+// write of a full disk, run-time error 101; into a pipe that nobody reads
+// (SIGPIPE: a sound library's complaint on a closed standard error) it is
+// a message lost.
+void IgnoreWriteSignals() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, nullptr);
+  sigaction(SIGPIPE, &ignore, nullptr);
+}
+
 }  // namespace
 
 int RunProgram(int argc, char** argv, const char* name, ProgramBody body) {
@@ -44,6 +58,7 @@ int RunProgram(int argc, char** argv, const char* name, ProgramBody body) {
     std::fprintf(stderr, "%s: %s\n", name, error.c_str());
     return 2;
   }
+  IgnoreWriteSignals();
   run.program_name = name;
   const std::string wanted = run.options.display;
   run.open_devices = [wanted, name] {
@@ -53,11 +68,7 @@ int RunProgram(int argc, char** argv, const char* name, ProgramBody body) {
     if (devices.display->real_time()) devices.audio = CreateAudioDevice();
     return devices;
   };
-  const std::string snapshot = run.options.snapshot, dump = run.options.dump;
-  run.write_outputs = [snapshot, dump](int code) {
-    if (!snapshot.empty()) WriteSnapshot(snapshot);
-    if (!dump.empty()) WriteDump(dump, code);
-  };
+  run.write_outputs = RunOutputs(run.options);
   const int code = RunOnMachine(std::move(run), [&] { body(args); });
   std::fflush(stdout);
   return code;

@@ -7,11 +7,13 @@ their sources) and the keys, following how the field input echoes each key.
 """
 import os
 import re
+import resource
 import stat
+import subprocess
 import tempfile
 import unittest
 
-from zovar import run, cp437
+from zovar import program, run, cp437
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "tarquell")
 CP437 = {ch: i for i, ch in enumerate(cp437(bytes(range(256))))}
@@ -280,6 +282,18 @@ class Tarquell(unittest.TestCase):
                 if kind == "read-only":
                     with open(target, "rb") as f:
                         self.assertEqual(f.read(), b"earlier")
+
+    def test_a_file_size_limit_stops_with_a_short_write(self):
+        # Past the host's file-size limit a write falls short, as on a full
+        # disk: run-time error 101, not a program killed by the host.
+        def limit_files():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (2048, 2048))
+        proc = subprocess.run([program("tarquell"), "--display=headless", "--idle-limit=20000",
+                               "--keys=" + open_entry(1) + "{Enter}" * 32], cwd=self.dir, preexec_fn=limit_files,
+                              capture_output=True, text=True, timeout=120)
+        self.assertEqual(proc.returncode, 101, proc.stderr)
+        self.assertEqual(proc.stderr, "tarquell: Runtime error 101 at 0000:0000.\n")
+        self.assertEqual(os.path.getsize(self.path("ansi.app")), 2048)
 
     def test_ctrl_break(self):
         # Before the break guard is installed the console ends the program

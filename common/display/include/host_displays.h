@@ -2,6 +2,7 @@
 // audio device, and what a run leaves behind for scripts and tests.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,3 +23,6 @@ std::unique_ptr<AudioDevice> CreateAudioDevice();
 void WriteSnapshot(const std::string& path);
 // --dump: the machine's state as JSON, with the run's exit status.
 void WriteDump(const std::string& path, int code);
+// What a run with these options leaves behind as it ends: the snapshot
+// and the dump it asks for.
+std::function<void(int code)> RunOutputs(const HostOptions& options);

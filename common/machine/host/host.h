@@ -8,9 +8,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "key_script.h"
+#include "pc_constants.h"
 
 // The picture the adapter would put on the monitor.
 struct VideoState {
@@ -47,6 +49,9 @@ size_t ScriptKeysLeft();
 // True when the run is driven by a script (--keys, --keys-file or
 // --stop-at) rather than by a person at the keyboard.
 bool HostRunScripted();
+// --audio-out=FILE.wav: where the music that plays is also written ("" for
+// none).
+const std::string& AudioOutputPath();
 
 // A display: shows the machine's video state and delivers the host's keys.
 class Display {
@@ -91,6 +96,17 @@ class AudioDevice {
 
 // The display adapter the BIOS reports (--adapter).
 enum class AdapterSetting { kVgaColor, kVgaMono, kEgaColor, kEgaMono, kMcgaColor, kMcgaMono, kCga, kMda, kNone };
+
+// A user's text (an option, a file name) as a message quotes it: control
+// characters, C1 controls in UTF-8 and bytes that are not UTF-8 are written
+// as \xNN, so that nothing quoted acts on the terminal or breaks the line.
+std::string QuoteForMessage(std::string_view text);
+
+// A file named by a host option or a host key, as the host finds it: a
+// relative name is taken from the directory the program was started in,
+// whatever directory the program has changed to since.  Every option and
+// key that names a file goes through this.
+std::string PathFromStartDirectory(std::string_view path);
 
 // The host options, read before the program sees its command line.
 struct HostOptions {

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pc_constants.h"
+
 // ---------------------------------------------------------------------------
 // Program start and end
 
