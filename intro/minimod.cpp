@@ -25,7 +25,6 @@ xmp_context context = nullptr;
 bool playing = false;
 bool loop_from_start = false;
 bool song_over = false;        // the song ended and does not loop
-int passes_seen = 0;           // libxmp's loop count at the last frame
 int rate = 0;
 
 // The frame libxmp mixed last and how much of it was handed out.
@@ -110,32 +109,29 @@ void RemoveVolumeSlides() {
   }
 }
 
+// Past the song's last position libxmp goes on at the module's restart
+// byte; with it set to 0 the song starts again from its first position.
+// A position jump (effect Bxx) still goes where it says, and one past the
+// song's end, like the end itself, leads back to position 0.
+void PlayOnFromPositionZero() {
+  xmp_module_info info;
+  xmp_get_module_info(context, &info);
+  info.mod->rst = 0;
+}
+
 void ApplyChannelVolumes() {
   for (int c = 0; c < kChannels; ++c) {
     xmp_channel_vol(context, c, (channel_volumes[c] * 100 + 128) / 256);
   }
 }
 
-// Mixes the next frame of the song into `frame`.  At the song's end the
-// song starts again from position 0 (libxmp by itself would go on at the
-// module's restart position), or falls silent when it does not loop.
+// Mixes the next frame of the song into `frame`.  When the song does not
+// loop it falls silent once libxmp has played it through.
 void MixFrame() {
   xmp_frame_info info;
   if (!song_over && xmp_play_frame(context) == 0) {
     xmp_get_frame_info(context, &info);
-    if (info.loop_count != passes_seen) {
-      passes_seen = info.loop_count;
-      if (loop_from_start) {
-        xmp_set_position(context, 0);
-        if (xmp_play_frame(context) == 0) {
-          xmp_get_frame_info(context, &info);
-        } else {
-          song_over = true;
-        }
-      } else {
-        song_over = true;
-      }
-    }
+    if (!loop_from_start && info.loop_count > 0) song_over = true;
   } else {
     song_over = true;
   }
@@ -222,18 +218,21 @@ void ModPlay(uint16_t& status, uint16_t /*device*/, uint16_t mix_rate, uint16_t 
   if (slides_off == 1) RemoveVolumeSlides();
   ApplyChannelVolumes();
   loop_from_start = song_end_mode == kModLoopFromStart;
+  if (loop_from_start) PlayOnFromPositionZero();
   song_over = false;
-  passes_seen = 0;
   playing = true;
   // However the program ends, the music ends with it.
   AtProgramEnd(ModStop);
   StartSound(rate, MixMusic);
 }
 
-void ModStop() {
+void ModStop() noexcept {
   if (!playing) return;
-  // The sound output has stopped calling the mixer when StopSound returns.
-  StopSound();
+  // Stopped from here on: a second call, such as the one at the program's
+  // end after a stop cut short, finds nothing left to do.
   playing = false;
+  // The sound output has stopped calling the mixer when StopSound returns,
+  // and the music is written to --audio-out.
+  StopSound();
   FreeModule();
 }

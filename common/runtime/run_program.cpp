@@ -18,9 +18,12 @@ std::unique_ptr<Display> OpenDisplay(const std::string& wanted, const std::strin
   std::string error;
   if (wanted == "headless") return CreateHeadlessDisplay();
   if (wanted == "window" || wanted == "terminal") {
+    // The window's message says all (no desktop, or SDL's reason); the
+    // terminal's says what is wrong with the terminal.
     auto display = wanted == "window" ? CreateWindowDisplay(error) : CreateTerminalDisplay(error);
     if (!display) {
-      std::fprintf(stderr, "%s: cannot open the %s display: %s\n", name.c_str(), wanted.c_str(), error.c_str());
+      if (wanted == "terminal") error = "cannot open the terminal display: " + error;
+      std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
       std::exit(2);
     }
     return display;

@@ -1,6 +1,7 @@
 """The terminal display inside tmux: keys sent with send-keys reach the
 program as PC keys, the screen shows the text in its colours, and the
 terminal is given back as it was however the program ends."""
+import glob
 import os
 import shutil
 import signal
@@ -118,6 +119,20 @@ class TerminalDisplayTest(unittest.TestCase):
                 self.tmux = Tmux(tmp, zovar.program("display_probe") + " --display=terminal", width=100, height=30)
                 self.addCleanup(self.tmux.close)
                 self.check_signal(number)
+
+    def test_a_stale_desktop_leaves_the_choice_to_the_terminal(self):
+        # DISPLAY names an X server that is not there: SDL would fall back
+        # on a driver that shows nothing, and the program must show here.
+        if any(os.access(card, os.R_OK | os.W_OK) for card in glob.glob("/dev/dri/card*")):
+            self.skipTest("skipped: a KMS display device gives SDL a screen without a desktop")
+        with tempfile.TemporaryDirectory() as tmp:
+            command = "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:999 XDG_RUNTIME_DIR=%s %s" % (
+                tmp, zovar.program("display_probe"))
+            self.tmux = Tmux(tmp, command, width=100, height=30)
+            self.addCleanup(self.tmux.close)
+            self.tmux.wait_for("DISPLAY PROBE", timeout=20)
+            self.tmux.send("Escape")
+            self.assert_terminal_restored(3)
 
     def test_a_closed_standard_error_loses_messages_but_not_the_program(self):
         # Standard error into a pipe whose reader has gone: the probe's

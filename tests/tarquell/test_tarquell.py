@@ -206,6 +206,37 @@ class Tarquell(unittest.TestCase):
                 self.assertEqual(r.text, screen)
                 self.assertTrue(r.dump["cursor"]["hidden"])
 
+    def test_info_pages_hint_lines_say_what_the_keys_do(self):
+        # Each page's hint line in row 24, read as "keys: action" parts
+        # between dots, is followed key by key, and every key it does not
+        # name does what its "any other key" part says.
+        page1, page2, menu = load_screen("InfoPage1"), load_screen("InfoPage2"), menu_with_bar(13)
+        keycaps = {"\u2191": "{Up}", "\u2190": "{Left}", "\u2193": "{Down}", "\u2192": "{Right}",
+                   "PgUp": "{PgUp}", "PgDn": "{PgDn}"}
+        every_key = ["{Up}", "{Left}", "{PgUp}", "{Down}", "{Right}", "{PgDn}", "{Enter}", "{Esc}", "q", " ",
+                     "{Home}", "{End}", "{F1}", "{Tab}", "{Ctrl-Break}"]
+        for name, reach, this_page in (("InfoPage1", "", page1), ("InfoPage2", "{Enter}", page2)):
+            screens = {"this page": this_page, "page 1": page1, "page 2": page2, "the menu": menu}
+            hint = cp437(this_page[23 * 160:24 * 160:2]).strip()
+            parts = [p.strip() for p in hint.strip("\u00b7").split("\u00b7")]
+            actions, other = {}, None
+            for part in parts:
+                keys, _, action = part.partition(": ")
+                self.assertIn(action, list(screens), "%s: %r is not \"keys: what they do\"" % (name, part))
+                if keys in ("any key", "any other key"):
+                    other = action
+                else:
+                    for cap in keys.split():
+                        self.assertIn(cap, keycaps, "%s: %r" % (name, part))
+                        actions[keycaps[cap]] = action
+            self.assertIsNotNone(other, "%s names no action for the other keys: %r" % (name, hint))
+            for key in every_key:
+                action = actions.get(key, other)
+                with self.subTest(page=name, key=key, action=action):
+                    r = run("tarquell", keys=open_entry(6) + reach + key, cwd=self.dir, options=IDLE)
+                    self.assertEqual(r.exit, 124)
+                    self.assertEqual(r.text, screens[action])
+
     def test_forms_write_the_screen_after_the_last_field(self):
         letters = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"
         full = "".join(letters[i % 26:i % 26 + n] for i, (_, _, n) in enumerate(FORMS[2][2]))

@@ -13,7 +13,9 @@ std::unique_ptr<Display> CreateWindowDisplay(std::string& error);
 std::unique_ptr<Display> CreateTerminalDisplay(std::string& error);
 // Shows nothing; the run's clock is emulated.
 std::unique_ptr<Display> CreateHeadlessDisplay();
-// True when a graphical desktop can be reached (a window can be opened).
+// True when a graphical desktop that someone can see can be reached (a
+// window opened there shows).  SDL's offscreen and dummy drivers are no
+// desktop unless SDL_VIDEODRIVER asks for them.
 bool GraphicalDisplayAvailable();
 
 // The host's default audio output, for the runs on a real-time display.

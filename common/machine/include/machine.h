@@ -109,8 +109,10 @@ void StartSound(int rate, SoundMixer mixer);
 void LockSound();
 void UnlockSound();
 // Ends the playing: once it returns the mixer is not called again.  With
-// --audio-out, what played is written to that file now.
-void StopSound();
+// --audio-out, what played is written to that file now; memory running out
+// meanwhile loses only that file, with a line on the error output.  Does
+// nothing when nothing plays.
+void StopSound() noexcept;
 
 // ---------------------------------------------------------------------------
 // Memory
