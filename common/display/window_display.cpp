@@ -64,7 +64,7 @@ bool OpenVideo(std::string& error) {
   // a close request that only a polling program would notice.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = std::string("cannot open a window: ") + SDL_GetError();
+    error = "cannot open a window: " + QuoteForMessage(SDL_GetError());
     return false;
   }
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -94,7 +94,7 @@ class WindowDisplay : public Display {
     window_ = SDL_CreateWindow(ProgramName().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                SDL_WINDOW_RESIZABLE);
     if (!window_) {
-      error = std::string("cannot open a window: ") + SDL_GetError();
+      error = "cannot open a window: " + QuoteForMessage(SDL_GetError());
       return false;
     }
     SDL_SetWindowMinimumSize(window_, 320, 240);

@@ -31,7 +31,7 @@ void ConsoleBreakHandler() { machine->break_pending = true; }
 // the program, the cursor on the line below.
 void ShowDosPrompt(const char* name) {
   std::string line = std::string("C:\\ZOVAR>") + name;
-  for (size_t i = 0; i < line.size() && i < 80; ++i) {
+  for (size_t i = 0; i < line.size() && i < kTextColumns; ++i) {
     char c = line[i];
     *TextCell(static_cast<int>(i), 0) = static_cast<uint8_t>(c);
   }

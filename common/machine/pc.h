@@ -50,7 +50,7 @@ struct Machine {
 
   // Video
   int mode = 3;
-  int rows = 25;
+  int rows = kTextRows;
   int char_height = 16;
   bool scan_lines_400 = true;     // what the next mode set uses
   uint8_t text[kTextMemorySize];

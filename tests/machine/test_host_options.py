@@ -141,7 +141,8 @@ class HostOptions(unittest.TestCase):
 
     def test_messages_quote_control_characters(self):
         # ESC, a C1 CSI in UTF-8 (U+009B), a raw CSI byte and DEL in a
-        # user's text must not reach the terminal as they are.
+        # user's text (options, file names, the environment) must not reach
+        # the terminal as they are.
         hostile = b"x\x1b[2J\xc2\x9b31m\x9b\x7fy"
         quoted = b"x\\x1B[2J\\xC2\\x9B31m\\x9B\\x7Fy"
         with tempfile.TemporaryDirectory() as tmp:
@@ -156,11 +157,14 @@ class HostOptions(unittest.TestCase):
                 ("machine_probe", [b"--keys={Esc}", b"--dump=" + missing + hostile], 7),
                 ("machine_probe", [b"--keys={Esc}", b"--snapshot=" + missing + hostile], 7),
                 ("musintro", [b"--stop-at=3000", b"--audio-out=" + missing + hostile], 124),
+                # SDL names the video driver it was asked for in its reason.
+                ("display_probe", [b"--display=window"], 2),
             ]
             for name, options, status in cases:
                 with self.subTest(program=name, options=options):
+                    env = dict(os.environb, SDL_VIDEODRIVER=hostile) if name == "display_probe" else None
                     proc = subprocess.run([program(name).encode(), b"--display=headless"] + options, cwd=tmp,
-                                          capture_output=True, timeout=60)
+                                          env=env, capture_output=True, timeout=60)
                     self.assertEqual(proc.returncode, status, proc.stderr)
                     message = proc.stderr.rstrip(b"\n")
                     self.assertIn(quoted, message)
