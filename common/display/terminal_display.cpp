@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "held_keys.h"
-#include "host.h"
+#include "host_displays.h"
 #include "monotonic_clock.h"
 #include "shown_state.h"
 #include "terminal_keys.h"
