@@ -7,14 +7,17 @@
 // cursor toggle every 16 frames of the VGA's 70.086 Hz, taken from the
 // clock.
 #include <SDL.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "held_keys.h"
-#include "host.h"
+#include "host_displays.h"
 #include "monotonic_clock.h"
 #include "shown_state.h"
 #include "vga_render.h"
@@ -24,27 +27,64 @@
 namespace {
 
 
-bool OpenVideo() {
+constexpr char kNoDesktop[] = "no desktop to open a window on: try --display=terminal";
+
+// SDL's video drivers that show nothing to anybody: they stand in for a
+// desktop on servers and in tests.  SDL falls back on one of them when no
+// desktop answers (a stale DISPLAY, say), so they count only when
+// SDL_VIDEODRIVER names them.
+bool ShowsNothing(const char* driver) {
+  for (const char* name : {"offscreen", "dummy", "evdev"}) {
+    if (strcasecmp(driver, name) == 0) return true;
+  }
+  return false;
+}
+
+// True when SDL_VIDEODRIVER (one name, or several separated by commas)
+// names this driver.
+bool AskedFor(const char* driver) {
+  const char* wanted = std::getenv("SDL_VIDEODRIVER");
+  if (!wanted) return false;
+  const std::string_view list(wanted);
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t comma = list.find(',', start);
+    if (comma == std::string_view::npos) comma = list.size();
+    const std::string name(list.substr(start, comma - start));
+    if (strcasecmp(name.c_str(), driver) == 0) return true;
+    start = comma + 1;
+  }
+  return false;
+}
+
+// Opens SDL's video on a driver that someone can see; false with `error`
+// set when there is none.
+bool OpenVideo(std::string& error) {
   // Signals keep their ordinary effect: SDL would otherwise turn them into
   // a close request that only a polling program would notice.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = "cannot open a window: " + QuoteForMessage(SDL_GetError());
+    return false;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || (ShowsNothing(driver) && !AskedFor(driver))) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    error = kNoDesktop;
+    return false;
+  }
   // On X11 the picture goes straight to the window system through shared
   // memory: a framebuffer kept in a GPU texture would be uploaded whole for
   // every changed line, and costs much more where the GPU is emulated.
   // Other window systems have only the texture framebuffer.
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver && std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   return true;
 }
 
 class WindowDisplay : public Display {
  public:
   bool Open(std::string& error) {
-    if (!OpenVideo()) {
-      error = SDL_GetError();
-      return false;
-    }
+    if (!OpenVideo(error)) return false;
     video_open_ = true;
     // Two lines of the 4:3 picture per VGA line when the desktop has room.
     int factor = 1;
@@ -54,7 +94,7 @@ class WindowDisplay : public Display {
     window_ = SDL_CreateWindow(ProgramName().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                SDL_WINDOW_RESIZABLE);
     if (!window_) {
-      error = SDL_GetError();
+      error = "cannot open a window: " + QuoteForMessage(SDL_GetError());
       return false;
     }
     SDL_SetWindowMinimumSize(window_, 320, 240);
@@ -302,10 +342,15 @@ std::unique_ptr<Display> CreateWindowDisplay(std::string& error) {
 }
 
 bool GraphicalDisplayAvailable() {
-  const char* x = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((!x || !*x) && (!wayland || !*wayland)) return false;
-  if (!OpenVideo()) return false;
+  // Without a desktop named in the environment, and no driver asked for,
+  // the terminal is the better guess than whatever SDL would find.
+  const auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+  };
+  if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) return false;
+  std::string error;
+  if (!OpenVideo(error)) return false;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return true;
 }
