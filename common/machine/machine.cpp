@@ -232,12 +232,17 @@ void Finish(int code) {
   Machine& m = *machine;
   if (m.ending) throw ProgramExit{code};
   m.ending = true;
+  m.end_reserve.reset();
   for (auto it = m.at_end.rbegin(); it != m.at_end.rend(); ++it) (*it)();
   m.at_end.clear();
   std::memcpy(m.vectors, m.saved_vectors, sizeof m.vectors);
   if (!m.options.snapshot.empty()) WriteSnapshot(m.options.snapshot);
   if (!m.options.dump.empty()) WriteDump(m.options.dump, code);
   if (m.display) m.display->shutdown();
+  if (m.standard_output_used > 0) {
+    std::fwrite(m.standard_output, 1, m.standard_output_used, stdout);
+    std::fflush(stdout);
+  }
   if (!m.exit_message.empty()) std::fprintf(stderr, "%s: %s\n", m.program_name.c_str(), m.exit_message.c_str());
   throw ProgramExit{code};
 }
@@ -250,6 +255,11 @@ void Boot(const Options& options, const char* name, bool for_test) {
   Machine& m = the_machine;
   m.options = options;
   m.program_name = name;
+  m.end_reserve.reset(new (std::nothrow) char[kEndReserveBytes]);
+  if (!m.end_reserve) {
+    std::fprintf(stderr, "%s: not enough memory to start\n", name);
+    throw ProgramExit{2};
+  }
   std::memset(m.bios_data, 0, sizeof m.bios_data);
   std::memset(m.vectors, 0, sizeof m.vectors);
   m.vectors[0x1B] = DosBreakHandler;
