@@ -36,7 +36,6 @@ xmp_context context = nullptr;
 bool playing = false;
 bool loop_from_start = false;
 bool song_over = false;        // the song ended and does not loop
-int passes_seen = 0;           // libxmp's loop count at the last frame
 int rate = 0;
 SDL_AudioDeviceID device = 0;
 uint64_t started_ms = 0;
@@ -171,32 +170,29 @@ void RemoveVolumeSlides() {
   }
 }
 
+// Past the song's last position libxmp goes on at the module's restart
+// byte; with it set to 0 the song starts again from its first position.
+// A position jump (effect Bxx) still goes where it says, and one past the
+// song's end, like the end itself, leads back to position 0.
+void PlayOnFromPositionZero() {
+  xmp_module_info info;
+  xmp_get_module_info(context, &info);
+  info.mod->rst = 0;
+}
+
 void ApplyChannelVolumes() {
   for (int c = 0; c < kChannels; ++c) {
     xmp_channel_vol(context, c, (channel_volumes[c] * 100 + 128) / 256);
   }
 }
 
-// Mixes the next frame of the song into `frame`.  At the song's end the
-// song starts again from position 0 (libxmp by itself would go on at the
-// module's restart position), or falls silent when it does not loop.
+// Mixes the next frame of the song into `frame`.  When the song does not
+// loop it falls silent once libxmp has played it through.
 void MixFrame() {
   xmp_frame_info info;
   if (!song_over && xmp_play_frame(context) == 0) {
     xmp_get_frame_info(context, &info);
-    if (info.loop_count != passes_seen) {
-      passes_seen = info.loop_count;
-      if (loop_from_start) {
-        xmp_set_position(context, 0);
-        if (xmp_play_frame(context) == 0) {
-          xmp_get_frame_info(context, &info);
-        } else {
-          song_over = true;
-        }
-      } else {
-        song_over = true;
-      }
-    }
+    if (!loop_from_start && info.loop_count > 0) song_over = true;
   } else {
     song_over = true;
   }
@@ -253,6 +249,42 @@ void FreeModule() {
   context = nullptr;
   frame.clear();
   frame_used = 0;
+}
+
+// Silent play: mixes now exactly what would have played so far.  False
+// when there is not memory enough to hold it.
+bool MixSilentPlay() noexcept {
+  try {
+    const uint64_t elapsed_ms = ClockMilliseconds() - started_ms;
+    recorded.resize(static_cast<size_t>(elapsed_ms * rate / 1000));
+    MixMusic(recorded.data(), recorded.size());
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+// Writes the music that played to the --audio-out file, or says on the
+// error output why it cannot.  The music is let go in either case.
+void WriteRecording(bool complete) noexcept {
+  bool written = false;
+  bool out_of_memory = !complete;
+  if (complete) {
+    try {
+      written = WriteWavFile(AudioOutputPath(), recorded, rate);
+    } catch (const std::bad_alloc&) {
+      out_of_memory = true;
+    }
+  }
+  std::vector<int16_t>().swap(recorded);
+  if (written) return;
+  const char* what = out_of_memory ? "not enough memory to write the music" : "cannot write the music";
+  try {
+    std::fprintf(stderr, "%s: %s to %s\n", ProgramName().c_str(), what,
+                 QuoteForMessage(AudioOutputPath()).c_str());
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "%s: %s\n", ProgramName().c_str(), what);
+  }
 }
 
 }  // namespace
@@ -313,8 +345,8 @@ void ModPlay(uint16_t& status, uint16_t /*device*/, uint16_t mix_rate, uint16_t 
   if (slides_off == 1) RemoveVolumeSlides();
   ApplyChannelVolumes();
   loop_from_start = song_end_mode == kModLoopFromStart;
+  if (loop_from_start) PlayOnFromPositionZero();
   song_over = false;
-  passes_seen = 0;
   recording = !AudioOutputPath().empty();
   recorded.clear();
   started_ms = ClockMilliseconds();
@@ -326,8 +358,12 @@ void ModPlay(uint16_t& status, uint16_t /*device*/, uint16_t mix_rate, uint16_t 
   if (device) SDL_PauseAudioDevice(device, 0);
 }
 
-void ModStop() {
+void ModStop() noexcept {
   if (!playing) return;
+  // Stopped from here on: a second call, such as the one at the program's
+  // end after a stop cut short, finds nothing left to do.
+  playing = false;
+  bool music_complete = true;
   if (device) {
     // Closing the output waits for the audio thread to leave the mixer.
     HoldLibraryMessages();
@@ -335,20 +371,12 @@ void ModStop() {
     ReleaseLibraryMessages();
     device = 0;
   } else if (recording) {
-    // Silent play: mix now exactly what would have played so far.
-    const uint64_t elapsed_ms = ClockMilliseconds() - started_ms;
-    recorded.resize(static_cast<size_t>(elapsed_ms * rate / 1000));
-    MixMusic(recorded.data(), recorded.size());
+    music_complete = MixSilentPlay();
   }
-  playing = false;
   FreeModule();
   if (recording) {
     recording = false;
-    if (!WriteWavFile(AudioOutputPath(), recorded, rate)) {
-      std::fprintf(stderr, "%s: cannot write the music to %s\n", ProgramName().c_str(),
-                   AudioOutputPath().c_str());
-    }
-    recorded = {};
+    WriteRecording(music_complete);
   }
   if (audio_subsystem) {
     HoldLibraryMessages();

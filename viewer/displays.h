@@ -6,12 +6,13 @@
 #include <cstdint>
 
 #include "ansi_interpreter.h"
+#include "pc_constants.h"
 
 namespace ombrisk {
 
 // Text cells of `rows` visible rows and the hidden row below them, 80
 // cells of two bytes a row.
-constexpr int text_row_bytes = 160;
+constexpr int text_row_bytes = kTextRowBytes;
 DisplayOperations text_display(uint8_t* cells, int rows);
 // Sets 80x25 (resolution 0) or 80x50 (resolution 1) text.
 void set_text_display_mode(int resolution);

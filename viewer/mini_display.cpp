@@ -147,12 +147,12 @@ DisplayOperations mini_display(uint8_t* pixels) {
 void set_mini_display_mode() {
   SetVideoMode(0x13);
   // The palette goes in at the start of a vertical retrace.
-  while (PortRead(0x3DA) & 8) {
+  while (PortRead(kInputStatusPort) & kVerticalRetraceBit) {
   }
-  while (!(PortRead(0x3DA) & 8)) {
+  while (!(PortRead(kInputStatusPort) & kVerticalRetraceBit)) {
   }
-  PortWrite(0x3C8, 0);
-  for (uint8_t component : MiniPalette) PortWrite(0x3C9, component);
+  PortWrite(kDacWriteIndexPort, 0);
+  for (uint8_t component : MiniPalette) PortWrite(kDacDataPort, component);
 }
 
 }  // namespace ombrisk

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "pc_constants.h"
 
 // The picture the adapter would put on the monitor.
 struct VideoState {
@@ -56,7 +59,9 @@ class Display {
 // The displays.  Each returns nullptr with `error` set when it cannot open.
 std::unique_ptr<Display> CreateWindowDisplay(std::string& error);
 std::unique_ptr<Display> CreateTerminalDisplay(std::string& error);
-// True when a graphical desktop can be reached (a window can be opened).
+// True when a graphical desktop that someone can see can be reached (a
+// window opened there shows).  SDL's offscreen and dummy drivers are no
+// desktop unless SDL_VIDEODRIVER asks for them.
 bool GraphicalDisplayAvailable();
 
 // --audio-out=FILE.wav: where the music that plays is also written ("" for
@@ -68,3 +73,14 @@ bool HostRunScripted();
 // True when the run's clock is the real one (window and terminal displays);
 // false on the headless display, whose clock is emulated.
 bool RealTimeClock();
+
+// A user's text (an option, a file name) as a message quotes it: control
+// characters, C1 controls in UTF-8 and bytes that are not UTF-8 are written
+// as \xNN, so that nothing quoted acts on the terminal or breaks the line.
+std::string QuoteForMessage(std::string_view text);
+
+// A file named by a host option or a host key, as the host finds it: a
+// relative name is taken from the directory the program was started in,
+// whatever directory the program has changed to since.  Every option and
+// key that names a file goes through this.
+std::string PathFromStartDirectory(std::string_view path);

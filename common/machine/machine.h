@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pc_constants.h"
+
 // ---------------------------------------------------------------------------
 // Program start and end
 
@@ -102,6 +104,9 @@ uint8_t* BiosDataArea();    // segment 0040h, 256 bytes (break flag at 0x71)
 // control port 43h, whose reads take about a microsecond each.
 
 uint8_t PortRead(uint16_t port);
+// Reads a port `count` times and drops the values, with the same effect
+// as that many PortRead calls: a delay loop over port 43h takes one call.
+void PortReadRepeated(uint16_t port, uint32_t count);
 void PortWrite(uint16_t port, uint8_t value);
 
 // ---------------------------------------------------------------------------

@@ -11,16 +11,13 @@
 #include "host.h"
 #include "key_script.h"
 #include "machine.h"
+#include "pc_constants.h"
 
 namespace pc {
 
 constexpr int kTextMemorySize = 0x8000;
 constexpr int kGraphicsMemorySize = 0x10000;
 constexpr int kKeyBufferSize = 15;
-// One VGA frame: 449 lines of 100 character clocks of 9 dots at 28.322 MHz
-// (70.086 Hz).  Frame n starts with its vertical retrace at n frames of the
-// run's clock.
-constexpr int64_t kFrameNs = 14268060;
 
 // Thrown to unwind the program when it ends; caught by RunProgram.
 struct ProgramExit {
@@ -55,7 +52,7 @@ struct Machine {
   uint8_t text[kTextMemorySize];
   uint8_t graphics[kGraphicsMemorySize];
   uint8_t font[256 * 32];          // block 0, 32 bytes per glyph slot
-  uint8_t dac[768];
+  uint8_t dac[kPaletteBytes];
   uint8_t attribute_palette[16];
   int dac_read_index = 0, dac_write_index = 0;
   int dac_read_component = 0, dac_write_component = 0;
@@ -72,7 +69,7 @@ struct Machine {
   bool has_extended_pending = false;
 
   // BIOS
-  uint8_t bios_data[256];
+  uint8_t bios_data[kBiosDataSize];
   std::deque<uint16_t> key_buffer;
   InterruptHandler vectors[256];
   InterruptHandler saved_vectors[256];
@@ -90,6 +87,8 @@ struct Machine {
   // Key script
   size_t next_key = 0;
   int64_t last_press_ns = 0;
+
+  bool close_requested = false;    // the user closed the window
 
   std::vector<void (*)()> at_end;
   std::string exit_message;        // shown on the host's error output at the end
@@ -120,8 +119,19 @@ void Tick();
 // a program draws at full speed.
 constexpr int kPollsPerClockRead = 32;
 inline void PollTick();
+void StartClock();             // the run's clock starts at 0 now
 int64_t Now();                 // the run's clock, ns
 void AdvanceTo(int64_t ns);    // waits (real) or jumps (emulated) to that moment
+// The real clock only: waits for that moment precisely, by the host's
+// clock rather than the display's wait, and sets the run's clock to it.
+void SleepUntil(int64_t ns);
+// The next moment at which the run's clock has something to do, or
+// kNever: the next timed key of the script falls due, the run reaches
+// --stop-at, or (on the emulated clock, once the script is used up) the
+// idle stop.  A timed key already overdue, held back until the BIOS buffer
+// has room, is not such a moment: only the program can make the room.
+constexpr int64_t kNever = INT64_MAX;
+int64_t NextEventDue();
 void WaitForKey();             // blocks until the BIOS buffer holds a key
 void OfferScriptKey();         // a reading program takes the next untimed key
 void PushKey(uint8_t ascii, uint8_t scan);
@@ -130,15 +140,22 @@ void ConsoleBreakCheck();      // at output and key reads: act on a console brea
 
 // Video internals
 void ResetVideoMode(int mode);
+void SetCharHeight(int height);           // scan lines per text row; sets the rows
 void LoadStandardPalette(int mode);
 void LoadFontGlyphs(const uint8_t* glyphs, int height, int count, int first);
 uint8_t* TextCell(int column, int row);   // 0-based
+
+// The devices behind the I/O ports.
+uint8_t DacPortRead(uint16_t port);       // 3C8h write index, 3C9h data
+void DacPortWrite(uint16_t port, uint8_t value);  // 3C7h, 3C8h, 3C9h
+uint8_t InputStatusRead();                // 3DAh: waits for the retrace's next edge
+void DelayUnitReads(uint64_t count);      // 43h: that many delay units, about a microsecond each
 
 bool ParseOptions(int argc, char** argv, Options& options, std::vector<std::string>& rest,
                   std::string& error);
 void WriteDump(const std::string& path, int code);
 void WriteSnapshot(const std::string& path);
-void Boot(const Options& options, const char* name, bool for_test);
+void Boot(Options&& options, const char* name, bool for_test);
 std::unique_ptr<Display> CreateHeadlessDisplay();
 
 inline void PollTick() {

@@ -23,22 +23,22 @@ void Hex(std::string& out, const uint8_t* bytes, size_t count) {
 void WriteDump(const std::string& path, int code) {
   Machine& m = *machine;
   std::string json = "{\"exit\":" + std::to_string(code);
-  json += ",\"time_ms\":" + std::to_string(Now() / 1000000);
-  json += ",\"mode\":" + std::to_string(m.mode == 0x13 ? 19 : 3);
-  if (m.mode == 0x13) {
+  json += ",\"time_ms\":" + std::to_string(Now() / kNsPerMs);
+  json += ",\"mode\":" + std::to_string(m.mode == kGraphicsMode ? 19 : 3);
+  if (m.mode == kGraphicsMode) {
     json += ",\"pixels\":\"";
-    Hex(json, m.graphics, 64000);
+    Hex(json, m.graphics, kGraphicsBytes);
     json += "\"";
   } else {
     json += ",\"rows\":" + std::to_string(m.rows);
     json += ",\"text\":\"";
-    Hex(json, m.text, static_cast<size_t>(m.rows) * 160);
+    Hex(json, m.text, static_cast<size_t>(m.rows) * kTextRowBytes);
     json += "\",\"font\":\"";
     for (int g = 0; g < 256; ++g) Hex(json, m.font + g * 32, static_cast<size_t>(m.char_height));
     json += "\"";
   }
   json += ",\"dac\":\"";
-  Hex(json, m.dac, 768);
+  Hex(json, m.dac, kPaletteBytes);
   json += "\",\"cursor\":{\"column\":" + std::to_string(m.cursor_column + 1) +
           ",\"row\":" + std::to_string(m.cursor_row + 1) + ",\"start\":" + std::to_string(m.cursor_start) +
           ",\"end\":" + std::to_string(m.cursor_end) +
@@ -52,7 +52,9 @@ void WriteDump(const std::string& path, int code) {
     written = std::fwrite(json.data(), 1, json.size(), f) == json.size();
     written = std::fclose(f) == 0 && written;  // closed even when the write failed
   }
-  if (!written) std::fprintf(stderr, "%s: cannot write the dump %s\n", m.program_name.c_str(), path.c_str());
+  if (!written) {
+    std::fprintf(stderr, "%s: cannot write the dump %s\n", m.program_name.c_str(), QuoteForMessage(path).c_str());
+  }
 }
 
 void WriteSnapshot(const std::string& path) {
@@ -60,8 +62,8 @@ void WriteSnapshot(const std::string& path) {
   RenderFrame(CurrentVideo(), true, frame);
   std::string error;
   if (!WritePng(frame, path.c_str(), &error)) {
-    std::fprintf(stderr, "%s: cannot write the snapshot %s: %s\n", machine->program_name.c_str(), path.c_str(),
-                 error.c_str());
+    std::fprintf(stderr, "%s: cannot write the snapshot %s: %s\n", machine->program_name.c_str(),
+                 QuoteForMessage(path).c_str(), error.c_str());
   }
 }
 

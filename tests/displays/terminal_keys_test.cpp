@@ -45,6 +45,22 @@ TEST(TerminalKeysTest, SequencesGiveTheBiosCodes) {
   for (const auto& c : cases) EXPECT_EQ(Decode(c.input, false), c.keys) << c.input;
 }
 
+TEST(TerminalKeysTest, LongNumbersInASequenceStopGrowing) {
+  // Ten digits and more would overflow a number that kept growing.
+  const struct {
+    const char* input;
+    const char* keys;
+  } cases[] = {
+      {"\x1b[12345678901234567890~q", "113/16"},               // no key has that number
+      {"\x1b[99999999999999999999999999999999A", "0/72"},     // the number is not used
+      {"\x1b[000000000000000000003~", "0/83"},                 // leading zeros keep Del
+      {"\x1b[3;99999999999999999999~", "0/83"},                // no modifiers beyond meta
+      {"\x1b[1;4294967301A", "0/72"},                         // 2^32 + 5 is not Ctrl
+      {"\x1b[1;2147483648;99999999999999B", "0/80"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Decode(c.input, false), c.keys) << c.input + 1;
+}
+
 TEST(TerminalKeysTest, LoneEscWaitsForTheRestOfASequence) {
   std::string left;
   EXPECT_EQ(Decode("a\x1b", false, &left), "97/30");

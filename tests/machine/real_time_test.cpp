@@ -73,4 +73,29 @@ TEST(RealTime, WaitingForATimedKeySleepsRightUpToIt) {
   EXPECT_LE(record.zero_waits, 20) << "the last fraction of a millisecond before a key was spun through";
 }
 
+TEST(RealTime, DelayUnitsWaitTheirMicrosecondsOneByOneOrInOneCall) {
+  Record record;
+  struct Case {
+    const char* name;
+    void (*wait)();
+  } cases[] = {
+      {"one by one", [] { for (int i = 0; i < 30000; ++i) PortRead(0x43); }},
+      {"in one call", [] { PortReadRepeated(0x43, 30000); }},
+      {"in calls of 4096 and 7",
+       [] {
+         for (int i = 0; i < 7; ++i) {
+           PortReadRepeated(0x43, 4096);
+           PortReadRepeated(0x43, 7);
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    RunTestProgramOn(std::make_unique<RecordingDisplay>(record), {}, [&] {
+      const uint64_t start = ClockMilliseconds();
+      c.wait();
+      EXPECT_GE(ClockMilliseconds() - start, 28u) << c.name;
+    });
+  }
+}
+
 }  // namespace
