@@ -104,13 +104,13 @@ void StartUp() {
   InstallBreakGuard();
   HideCursor();
   FadeOut(30);
-  SetVideoMode(0x13);
+  SetVideoMode(kGraphicsMode);
   PcxData = TitlePicture;
   PcxSize = static_cast<uint16_t>(TitlePicture_size);
   ShowPcx();
   Pause(2000);
   FadeOut(30);
-  SetVideoMode(3);
+  SetVideoMode(kTextMode);
   HideCursor();
   // On the blank text screen this records the standard text palette as
   // the target of the next fade-in and turns every colour black.

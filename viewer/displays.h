@@ -25,10 +25,10 @@ void set_mini_display_mode();
 // The two pixels of each character code from 32 to 255, and the palette
 // of standard colours and blends.
 extern const uint8_t MiniPattern[224];
-extern const uint8_t MiniPalette[768];
+extern const uint8_t MiniPalette[kPaletteBytes];
 
 // The miniature's picture area: pixel columns 120 to 199.
-constexpr int mini_width = 320;
+constexpr int mini_width = kGraphicsWidth;
 constexpr int mini_left = 120;
 constexpr int mini_rows = 100;
 

@@ -11,7 +11,7 @@ const uint8_t* Memory(const VideoState& v) { return v.mode == kGraphicsMode ? v.
 }  // namespace
 
 bool SameAsShown(const ShownState& s, const VideoState& v, bool blink_on) {
-  if (!s.valid || s.mode != v.mode || std::memcmp(s.dac, v.dac, 768) != 0) return false;
+  if (!s.valid || s.mode != v.mode || std::memcmp(s.dac, v.dac, kPaletteBytes) != 0) return false;
   if (s.memory.size() != MemoryBytes(v) || std::memcmp(s.memory.data(), Memory(v), s.memory.size()) != 0) return false;
   if (v.mode == kGraphicsMode) return true;
   return s.rows == v.rows && s.char_height == v.char_height && s.blink_on == blink_on &&
@@ -27,7 +27,7 @@ void Remember(ShownState& s, const VideoState& v, bool blink_on) {
   s.char_height = v.char_height;
   s.memory.assign(Memory(v), Memory(v) + MemoryBytes(v));
   std::memcpy(s.font, v.font, sizeof s.font);
-  std::memcpy(s.dac, v.dac, 768);
+  std::memcpy(s.dac, v.dac, kPaletteBytes);
   std::memcpy(s.palette, v.attribute_palette, 16);
   s.cursor_column = v.cursor_column;
   s.cursor_row = v.cursor_row;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "held_keys.h"
-#include "host.h"
+#include "host_displays.h"
 #include "monotonic_clock.h"
 #include "shown_state.h"
 #include "terminal_keys.h"
@@ -122,7 +122,7 @@ class TerminalDisplay : public Display {
     return !keys.empty();
   }
 
-  int columns_ = 80, lines_ = 25;
+  int columns_ = kTextColumns, lines_ = kTextRows;
   HeldKeys held_;
   std::string input_;
   int64_t escape_since_ = 0;

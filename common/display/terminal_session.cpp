@@ -1,13 +1,11 @@
 // The terminal session: raw mode, the signal handlers that put the
-// terminal back, the held standard error, and the writes to the terminal.
+// terminal back, the hold on standard error, and the writes to the
+// terminal.
 #include "terminal_session.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,18 +14,15 @@
 #include <cstdlib>
 #include <cstring>
 
-// In a sanitizer build the sanitizer catches the crash signals itself, and
-// its reports go straight to the real standard error: they are written by
-// a process that may die before it restores anything.
+#include "standard_error.h"
+
+// In a sanitizer build the sanitizer catches the crash signals itself.
 #if defined(__SANITIZE_ADDRESS__)
 #define ZOVAR_SANITIZER_BUILD 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define ZOVAR_SANITIZER_BUILD 1
 #endif
-#endif
-#ifdef ZOVAR_SANITIZER_BUILD
-#include <sanitizer/common_interface_defs.h>
 #endif
 
 namespace {
@@ -43,61 +38,11 @@ volatile sig_atomic_t terminal_taken = 0;
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t continued = 0;
 
-// While standard error is held: the real one, and the memory file that
-// takes its place.
-int real_stderr = -1;
-int held_stderr = -1;
-
 #ifdef ZOVAR_SANITIZER_BUILD
 constexpr bool kSanitizerBuild = true;
-void SanitizerReportsTo(int fd) { __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(fd))); }
 #else
 constexpr bool kSanitizerBuild = false;
-void SanitizerReportsTo(int) {}
 #endif
-
-bool SameTerminal(int a, int b) {
-  struct stat sa, sb;
-  return isatty(a) && isatty(b) && fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_rdev == sb.st_rdev;
-}
-
-void HoldStandardError() {
-  if (!SameTerminal(STDOUT_FILENO, STDERR_FILENO)) return;
-  const int held = memfd_create("held standard error", MFD_CLOEXEC);
-  if (held < 0) return;
-  const int real = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-  if (real < 0 || dup2(held, STDERR_FILENO) < 0) {
-    if (real >= 0) close(real);
-    close(held);
-    return;
-  }
-  real_stderr = real;
-  held_stderr = held;
-  SanitizerReportsTo(real);
-}
-
-// Puts standard error back and writes out what it held; only
-// async-signal-safe calls.
-void ReleaseStandardError() {
-  if (held_stderr < 0) return;
-  dup2(real_stderr, STDERR_FILENO);
-  SanitizerReportsTo(STDERR_FILENO);
-  close(real_stderr);
-  real_stderr = -1;
-  char buffer[4096];
-  ssize_t n;
-  lseek(held_stderr, 0, SEEK_SET);
-  while ((n = read(held_stderr, buffer, sizeof buffer)) > 0) {
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t wrote = write(STDERR_FILENO, buffer + done, static_cast<size_t>(n - done));
-      if (wrote < 0 && errno == EINTR) continue;
-      if (wrote <= 0) break;
-      done += wrote;
-    }
-  }
-  close(held_stderr);
-  held_stderr = -1;
-}
 
 // What the program's last screen leaves on the terminal's own screen once
 // the alternate screen is gone, as DOS left a program's screen above its
@@ -119,11 +64,13 @@ void RestoreTerminal() {
 
 void EndingSignal(int number) {
   RestoreTerminal();
+  ReleaseStandardErrorNow();
   _exit(128 + number);
 }
 
 void AbortSignal(int number) {
   RestoreTerminal();
+  ReleaseStandardErrorNow();
   signal(number, SIG_DFL);
   raise(number);
 }
@@ -154,7 +101,7 @@ void HandleEnding(int number, void (*handler)(int)) {
 // back first.  Those that only end it exit with 128 plus the signal's
 // number, as a shell reports them; those whose default also dumps core
 // are raised again after the restore.  SIGPIPE and SIGXFSZ are not among
-// them: the machine ignores both, so that a refused write is an error the
+// them: the runtime ignores both, so that a refused write is an error the
 // program sees.  The crash signals are left to the sanitizers in their
 // builds.
 constexpr int kTerminatingSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1,   SIGUSR2,

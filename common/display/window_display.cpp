@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "held_keys.h"
-#include "host.h"
+#include "host_displays.h"
 #include "monotonic_clock.h"
 #include "shown_state.h"
 #include "vga_render.h"

@@ -9,7 +9,6 @@
 
 #include "monotonic_clock.h"
 #include "pc.h"
-#include "testing.h"
 
 namespace pc {
 namespace {
@@ -164,4 +163,4 @@ void Pause(unsigned milliseconds) {
 
 uint64_t ClockMilliseconds() { return static_cast<uint64_t>(Now() / kNsPerMs); }
 
-bool RealTimeClock() { return machine->real_time; }
+int64_t HostClockMilliseconds() { return Now() / kNsPerMs; }

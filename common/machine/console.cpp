@@ -45,7 +45,7 @@ void LineFeed() {
     return;
   }
   std::memmove(m.text, m.text + kTextRowBytes, static_cast<size_t>(m.rows - 1) * kTextRowBytes);
-  for (int c = 0; c < 80; ++c) {
+  for (int c = 0; c < kTextColumns; ++c) {
     TextCell(c, m.rows - 1)[0] = ' ';
     TextCell(c, m.rows - 1)[1] = m.attribute;
   }
@@ -145,7 +145,7 @@ uint8_t StartupAttribute() { return machine->startup_attribute; }
 void ClearScreen() {
   Machine& m = *machine;
   for (int r = 0; r < m.rows; ++r) {
-    for (int c = 0; c < 80; ++c) {
+    for (int c = 0; c < kTextColumns; ++c) {
       TextCell(c, r)[0] = ' ';
       TextCell(c, r)[1] = m.attribute;
     }
@@ -154,7 +154,7 @@ void ClearScreen() {
 }
 
 void SetTextMode() {
-  SetVideoMode(3);
+  SetVideoMode(kTextMode);
   machine->attribute = machine->startup_attribute;
 }
 

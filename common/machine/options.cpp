@@ -9,9 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "pc.h"
+#include "host.h"
 
-namespace pc {
 namespace {
 
 const char kHelp[] =
@@ -131,9 +130,8 @@ bool ReadKeyScriptFile(const std::string& path, std::string& text, std::string& 
 
 }  // namespace
 
-
-bool ParseOptions(int argc, char** argv, Options& options, std::vector<std::string>& rest,
-                  std::string& error) {
+bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::vector<std::string>& rest,
+                      std::string& error) {
   // Taken before the program can change directory: the files the options
   // name are the ones a user meant where the program was started.
   start_directory = CurrentDirectory();
@@ -209,11 +207,9 @@ bool ParseOptions(int argc, char** argv, Options& options, std::vector<std::stri
   return true;
 }
 
-}  // namespace pc
-
 std::string PathFromStartDirectory(std::string_view path) {
-  if (path.empty() || path.front() == '/' || pc::start_directory.empty()) return std::string(path);
-  std::string full = pc::start_directory;
+  if (path.empty() || path.front() == '/' || start_directory.empty()) return std::string(path);
+  std::string full = start_directory;
   if (full.back() != '/') full.push_back('/');
   full.append(path);
   return full;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,29 +25,32 @@ struct ProgramExit {
   int code;
 };
 
-enum class AdapterSetting { kVgaColor, kVgaMono, kEgaColor, kEgaMono, kMcgaColor, kMcgaMono, kCga, kMda, kNone };
+using Options = HostOptions;
 
-struct Options {
-  std::string display;          // "", "window", "terminal", "headless"
-  std::vector<ScriptKey> keys;
-  bool scripted = false;        // --keys or --keys-file was given
-  int64_t idle_limit_ms = 60000;
-  int64_t stop_at_ms = -1;
-  std::string snapshot;
-  std::string dump;
-  std::string audio_out;
-  AdapterSetting adapter = AdapterSetting::kVgaColor;
+// The sound service's state: the mixer the program handed in, and what
+// played, kept for --audio-out.
+struct SoundState {
+  bool playing = false;
+  bool live = false;               // the audio device pulls the samples
+  int rate = 0;
+  AudioSource mixer = nullptr;
+  int64_t started_ms = 0;
+  bool recording = false;
+  std::vector<int16_t> recorded;
 };
 
 struct Machine {
   Options options;
   std::string program_name;
-  std::unique_ptr<Display> display;
+  std::unique_ptr<Display> display;    // nullptr: headless
+  std::unique_ptr<AudioDevice> audio;  // nullptr: no sound output
+  std::function<void(int)> write_outputs;
   bool real_time = false;
+  int display_combination_code = -1;  // reported instead of the adapter's own
 
   // Video
   int mode = 3;
-  int rows = 25;
+  int rows = kTextRows;
   int char_height = 16;
   bool scan_lines_400 = true;     // what the next mode set uses
   uint8_t text[kTextMemorySize];
@@ -90,6 +94,9 @@ struct Machine {
 
   bool close_requested = false;    // the user closed the window
 
+  // Sound
+  SoundState sound;
+
   std::vector<void (*)()> at_end;
   std::string exit_message;        // shown on the host's error output at the end
   // What the program wrote to DOS standard output, for the host's standard
@@ -106,6 +113,8 @@ struct Machine {
 
 constexpr size_t kEndReserveBytes = 4 << 20;
 
+// The machine of the current run (or of the last one, until the next
+// boots).
 extern Machine* machine;
 
 // Clock and host events: brings the run's clock up to date, presses the
@@ -151,12 +160,11 @@ void DacPortWrite(uint16_t port, uint8_t value);  // 3C7h, 3C8h, 3C9h
 uint8_t InputStatusRead();                // 3DAh: waits for the retrace's next edge
 void DelayUnitReads(uint64_t count);      // 43h: that many delay units, about a microsecond each
 
-bool ParseOptions(int argc, char** argv, Options& options, std::vector<std::string>& rest,
-                  std::string& error);
-void WriteDump(const std::string& path, int code);
-void WriteSnapshot(const std::string& path);
-void Boot(Options&& options, const char* name, bool for_test);
-std::unique_ptr<Display> CreateHeadlessDisplay();
+// Boots a fresh machine for the run.
+void Boot(HostRun& run);
+
+// After the run, the audio device gives the output back.
+void CloseSound();
 
 inline void PollTick() {
   Machine& m = *machine;

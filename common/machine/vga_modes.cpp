@@ -31,7 +31,7 @@ void ResetVideoMode(int mode) {
   if (mode == kGraphicsMode) {
     std::memset(m.graphics, 0, sizeof m.graphics);
     SetCharHeight(8);
-    m.rows = 25;
+    m.rows = kTextRows;
   } else {
     for (int i = 0; i < kTextMemorySize; i += 2) m.text[i] = ' ', m.text[i + 1] = 0x07;
     LoadFontGlyphs(standard_font_8x16, 16, 256, 0);

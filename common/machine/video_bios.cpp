@@ -7,12 +7,9 @@
 #include "pc.h"
 #include "rom_font_8x8.h"
 #include "standard_font_8x16.h"
-#include "testing.h"
 
 namespace pc {
 namespace {
-
-int display_combination_override = -1;
 
 bool HasEga() {
   switch (machine->options.adapter) {
@@ -28,7 +25,7 @@ bool HasEga() {
 // The active display code the display-combination service reports, or -1
 // when the adapter has no such service (EGA and older).
 int DisplayCombinationCode() {
-  if (display_combination_override >= 0) return display_combination_override;
+  if (machine->display_combination_code >= 0) return machine->display_combination_code;
   switch (machine->options.adapter) {
     case AdapterSetting::kVgaColor: return 0x08;
     case AdapterSetting::kVgaMono: return 0x07;
@@ -64,8 +61,6 @@ void Scroll(int top, int left, int bottom, int right, int lines, uint8_t fill, b
 }  // namespace pc
 
 using namespace pc;
-
-void SetDisplayCombinationCode(int code) { display_combination_override = code; }
 
 void VideoInterrupt(Registers& r) {
   Machine& m = *machine;

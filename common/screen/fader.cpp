@@ -5,8 +5,8 @@
 
 #include "machine.h"
 
-uint8_t SavedPalette[768];
-uint8_t WorkPalette[768];
+uint8_t SavedPalette[kPaletteBytes];
+uint8_t WorkPalette[kPaletteBytes];
 
 namespace {
 
@@ -37,7 +37,7 @@ void WaitRetrace() {
 
 void FadeOut(uint16_t delay) {
   for (int i = 0; i < 256; ++i) ReadEntry(static_cast<uint8_t>(i), SavedPalette + 3 * i);
-  for (int i = 0; i < 768; ++i) WorkPalette[i] = SavedPalette[i];
+  for (int i = 0; i < kPaletteBytes; ++i) WorkPalette[i] = SavedPalette[i];
   for (int step = 1; step <= FadeSteps; ++step) {
     WaitRetrace();
     for (int i = 0; i < 256; ++i) {

@@ -50,8 +50,8 @@ uint16_t PcxSize = 0;
 namespace {
 
 constexpr uint16_t BlockSize = 4096;
-constexpr int ScreenWidth = 320;
-constexpr int ScreenHeight = 200;
+constexpr int ScreenWidth = kGraphicsWidth;
+constexpr int ScreenHeight = kGraphicsHeight;
 // A run of up to 63 bytes that begins at a line's last byte writes 62
 // bytes past the line's end; its fill, made in pieces of 16 bytes, writes
 // at most 64 bytes from the run's start, 63 past the line's end.
@@ -67,7 +67,7 @@ uint32_t ReadPosition = 0;
 uint8_t CurrentByte = 0;
 uint8_t LineBuffer[LongestLine + RunOvershoot];
 uint16_t Carry = 0;
-uint8_t PaletteBuffer[768];
+uint8_t PaletteBuffer[kPaletteBytes];
 int LineLimit = 199;
 int Mode = 0;
 
@@ -95,8 +95,8 @@ void WriteLine(std::string_view text) {
 }
 
 [[noreturn]] void PcxError(std::string_view message) {
-  if (message.size() > 80) message = message.substr(0, 80);
-  SetVideoMode(3);
+  if (message.size() > kTextColumns) message = message.substr(0, kTextColumns);
+  SetVideoMode(kTextMode);
   SetTextAttribute(StartupAttribute());
   MoveCursor(1, 1);
   WriteLine("ERROR");
@@ -207,7 +207,7 @@ void DecodePcxLine() {
 }
 
 void PutPcxLine(int y) {
-  if (Mode != 0x13 || y >= ScreenHeight) return;
+  if (Mode != kGraphicsMode || y >= ScreenHeight) return;
   int width = int{Xmax()} - int{Xmin()} + 1;
   if (width > ScreenWidth) width = ScreenWidth;
   if (width <= 0) return;
@@ -225,7 +225,7 @@ void ShowPcx() {
   LineLimit = 199;
   if (BitsPerPixel() != 8)
     PcxError("The GFX file is messed up... Please contact (DaX)");
-  Mode = 0x13;
+  Mode = kGraphicsMode;
   if (Version() == 5) ReadPcxPalette();
   Carry = 0;
   BlockIndex = BlockSize;
