@@ -57,6 +57,13 @@ bool AskedFor(const char* driver) {
   return false;
 }
 
+// Closes SDL's video, and with nothing else of SDL in use its own
+// connections (the desktop bus among them) too.
+void CloseVideo() {
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+}
+
 // Opens SDL's video on a driver that someone can see; false with `error`
 // set when there is none.
 bool OpenVideo(std::string& error) {
@@ -69,7 +76,7 @@ bool OpenVideo(std::string& error) {
   }
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver || (ShowsNothing(driver) && !AskedFor(driver))) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    CloseVideo();
     error = kNoDesktop;
     return false;
   }
@@ -158,12 +165,7 @@ class WindowDisplay : public Display {
     picture_ = nullptr;
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
-    if (video_open_) {
-      SDL_QuitSubSystem(SDL_INIT_VIDEO);
-      // With nothing else of SDL in use, its own connections (the desktop
-      // bus among them) are closed too.
-      if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
-    }
+    if (video_open_) CloseVideo();
     video_open_ = false;
   }
 
@@ -351,6 +353,6 @@ bool GraphicalDisplayAvailable() {
   if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) return false;
   std::string error;
   if (!OpenVideo(error)) return false;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  CloseVideo();
   return true;
 }

@@ -171,7 +171,7 @@ uint8_t WaitKey() {
   }
   const uint16_t key = TakeKey();
   ConsoleBreakCheck();
-  if (key == 0) return 3;  // Ctrl-Break's key
+  if (key == 0) return kKeyCtrlC;  // Ctrl-Break's key
   const uint8_t ascii = key & 0xFF;
   if (ascii == 0) {
     m.extended_pending = static_cast<uint8_t>(key >> 8);
@@ -228,25 +228,25 @@ std::string ReadLine(int keep) {
     uint8_t c = WaitKey();
     if (c == 0) c = WaitKey();  // an extended key: its scan code counts as a character
     switch (c) {
-      case 8:
-      case 19:
+      case kKeyBackspace:
+      case 19:  // Ctrl-S
         EraseOne(line);
         break;
-      case 27:
-      case 1:
+      case kKeyEsc:
+      case 1:  // Ctrl-A
         while (!line.empty()) EraseOne(line);
         break;
-      case 4:
+      case 4:  // Ctrl-D: the previous line's next character
         if (line.size() < m.previous_line.size() && line.size() < kLineMax) {
           EchoAdd(line, static_cast<uint8_t>(m.previous_line[line.size()]));
         }
         break;
-      case 6:
+      case 6:  // Ctrl-F: the rest of the previous line
         while (line.size() < m.previous_line.size() && line.size() < kLineMax) {
           EchoAdd(line, static_cast<uint8_t>(m.previous_line[line.size()]));
         }
         break;
-      case 13:
+      case kKeyEnter:
         PutChar(13);
         PutChar(10);
         m.previous_line = line;
