@@ -73,4 +73,54 @@ TEST(RealTime, WaitingForATimedKeySleepsRightUpToIt) {
   EXPECT_LE(record.zero_waits, 20) << "the last fraction of a millisecond before a key was spun through";
 }
 
+// A real-time display that presses a key at its fifth frame.
+class KeyPressingDisplay : public RecordingDisplay {
+ public:
+  using RecordingDisplay::RecordingDisplay;
+  void poll() override {
+    if (++polls_ == 5) HostPressKey('k', 0x25);
+  }
+
+ private:
+  int polls_ = 0;
+};
+
+TEST(RealTime, APollSeesAKeyTheDisplayPressesAtItsNextFrame) {
+  Record record;
+  RunTestProgramOn(std::make_unique<KeyPressingDisplay>(record), {}, [] {
+    // The display's frames come 70 times a second; the key arrives at the
+    // fifth, well within a second, and then every poll sees it.
+    const uint64_t start = ClockMilliseconds();
+    int polls = 0;
+    while (!KeyWaiting() && ClockMilliseconds() - start < 2000) ++polls;
+    EXPECT_TRUE(KeyWaiting()) << "after " << polls << " polls";
+    EXPECT_EQ(WaitKey(), 'k');
+  });
+}
+
+TEST(RealTime, DelayUnitsWaitTheirMicrosecondsOneByOneOrInOneCall) {
+  Record record;
+  struct Case {
+    const char* name;
+    void (*wait)();
+  } cases[] = {
+      {"one by one", [] { for (int i = 0; i < 30000; ++i) PortRead(0x43); }},
+      {"in one call", [] { PortReadRepeated(0x43, 30000); }},
+      {"in calls of 4096 and 7",
+       [] {
+         for (int i = 0; i < 7; ++i) {
+           PortReadRepeated(0x43, 4096);
+           PortReadRepeated(0x43, 7);
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    RunTestProgramOn(std::make_unique<RecordingDisplay>(record), {}, [&] {
+      const uint64_t start = ClockMilliseconds();
+      c.wait();
+      EXPECT_GE(ClockMilliseconds() - start, 28u) << c.name;
+    });
+  }
+}
+
 }  // namespace

@@ -75,6 +75,8 @@ TEST(Video, RetraceComesAt70HzAndWaitingForItCostsEmulatedTimeOnly) {
     const uint64_t before = ClockMilliseconds();
     for (int i = 0; i < 4000; ++i) PortRead(0x43);
     EXPECT_EQ(ClockMilliseconds() - before, 4u) << "a read of port 43h takes about a microsecond";
+    PortReadRepeated(0x43, 4000);
+    EXPECT_EQ(ClockMilliseconds() - before, 8u) << "4000 reads in one call take as long as one by one";
   });
 }
 

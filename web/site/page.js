@@ -158,9 +158,6 @@
       audio.open = true;
       test.audioSamples = [];
       $("mute").hidden = bare;
-    },
-    audioStart() {
-      if (!audio.open) return;
       audio.pumpStart = performance.now();
       audio.pumped = 0;
       // Until the browser lets the sound start, the music is taken in time

@@ -1,62 +1,60 @@
-// The page's audio output: one mono stream at the player's rate, played by
-// Web Audio (which resamples it to the sound card's rate).  The page pulls
-// the samples through the player's callback whenever Web Audio needs
-// more, and in time with the real clock while the browser holds the sound
-// back (until the user's first click or key), so that the music keeps its
-// place in the intro either way.
+// The page's audio device: one mono stream at the machine's rate, played
+// by Web Audio (which resamples it to the sound card's rate).  The page
+// pulls the samples from the machine's sound service whenever Web Audio
+// needs more, and in time with the real clock while the browser holds the
+// sound back (until the user's first click or key), so that the music
+// keeps its place in the program either way.
+#include "page_audio.h"
+
 #include <emscripten.h>
-
-#include <cstdint>
-
-#include "SDL.h"
 
 namespace {
 
-SDL_AudioSpec spec;
-bool open = false;
-
 EM_JS(int, PageAudioAvailable, (), { return Module["page"].audioAvailable() ? 1 : 0; });
 EM_JS(void, PageAudioOpen, (int rate), { Module["page"].audioOpen(rate); });
-EM_JS(void, PageAudioStart, (), { Module["page"].audioStart(); });
 EM_JS(void, PageAudioClose, (), { Module["page"].audioClose(); });
+
+// The source the page pulls from while a device plays.
+AudioSource playing_source = nullptr;
+
+class PageAudioDevice : public AudioDevice {
+ public:
+  ~PageAudioDevice() override { close(); }
+
+  void init() override { available_ = PageAudioAvailable() != 0; }
+
+  bool play(int rate, AudioSource source) override {
+    if (!available_ || playing_source) return false;
+    playing_source = source;
+    PageAudioOpen(rate);
+    return true;
+  }
+
+  // The page runs the program and pulls the sound on one thread: the
+  // source is never called while the program is in the middle of a change.
+  void lock() override {}
+  void unlock() override {}
+
+  void pause() override {
+    if (!playing_source) return;
+    playing_source = nullptr;
+    PageAudioClose();
+  }
+
+  void close() override { pause(); }
+
+ private:
+  bool available_ = false;
+};
 
 }  // namespace
 
-int SDL_InitSubSystem(Uint32 flags) { return (flags & SDL_INIT_AUDIO) && !PageAudioAvailable() ? -1 : 0; }
-void SDL_QuitSubSystem(Uint32) {}
-// The page counts as a window: what the audio side writes to the error
-// output goes to the browser's console, never over the picture.
-Uint32 SDL_WasInit(Uint32 flags) { return flags & SDL_INIT_VIDEO; }
+std::unique_ptr<AudioDevice> CreatePageAudioDevice() { return std::make_unique<PageAudioDevice>(); }
 
-SDL_AudioDeviceID SDL_OpenAudioDevice(const char*, int, const SDL_AudioSpec* desired, SDL_AudioSpec* obtained,
-                                      int) {
-  if (open || !desired || desired->format != AUDIO_S16SYS || desired->channels != 1) return 0;
-  spec = *desired;
-  if (obtained) *obtained = spec;
-  open = true;
-  PageAudioOpen(spec.freq);
-  return 1;
-}
-
-void SDL_PauseAudioDevice(SDL_AudioDeviceID, int pause_on) {
-  if (open && !pause_on) PageAudioStart();
-}
-
-// The page runs the program and the audio on one thread: the callback
-// never runs while the player is in the middle of a change.
-void SDL_LockAudioDevice(SDL_AudioDeviceID) {}
-void SDL_UnlockAudioDevice(SDL_AudioDeviceID) {}
-
-void SDL_CloseAudioDevice(SDL_AudioDeviceID) {
-  if (!open) return;
-  open = false;
-  PageAudioClose();
-}
-
-// The page asks for `count` samples at `out`; false once the output is
-// closed.
+// The page asks for `count` samples at `out`; 0 when nothing plays (the
+// samples are then left as they were).
 extern "C" EMSCRIPTEN_KEEPALIVE int zovar_audio_pull(int16_t* out, int count) {
-  if (!open || !spec.callback) return 0;
-  spec.callback(spec.userdata, reinterpret_cast<Uint8*>(out), count * 2);
+  if (!playing_source || count <= 0) return 0;
+  playing_source(out, static_cast<size_t>(count));
   return 1;
 }

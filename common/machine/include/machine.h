@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pc_constants.h"
+
 // ---------------------------------------------------------------------------
 // Program start and end
 
@@ -26,7 +28,8 @@ using ProgramBody = void (*)(const std::vector<std::string>& args);
 
 // Boots the machine (reads and removes the host options, opens the display,
 // sets up the DOS-like start screen), runs the body and returns the exit
-// status for main() to return.  `name` is the program's name (window title,
+// status for main() to return.  The runtime (common/runtime/), which every
+// program links, starts the machine on the display the options choose.  `name` is the program's name (window title,
 // the command shown at the DOS prompt).  A std::bad_alloc out of the body
 // ends it as RuntimeError(203), heap overflow.
 int RunProgram(int argc, char** argv, const char* name, ProgramBody body);
@@ -45,7 +48,7 @@ void IoCheck(int code);
 
 // Registers a procedure that runs once when the program ends, however it
 // ends (normal end, run-time error, break, host stop).  Used by services
-// that own host resources, such as the music player's audio output.
+// that hold something until their stop, such as the music player.
 void AtProgramEnd(void (*procedure)());
 
 // ---------------------------------------------------------------------------
@@ -77,7 +80,25 @@ std::string ReadLine(int keep);
 // Keyboard
 
 uint8_t WaitKey();   // ordinary key: its code; extended key: 0, then scan code
-bool KeyWaiting();   // never waits
+bool KeyWaiting();   // never waits (defined below)
+
+// After an answer of no, the keyboard knows how many of the next polls
+// must answer no as well: until the clock is next read, a key is pressed
+// or the clock moves, nothing can change the answer.  Those polls are
+// answered here without a call, which matters to a program that polls
+// after every character it draws.
+namespace pc {
+extern uint32_t quiet_key_polls;
+bool PollKeyboard();
+}  // namespace pc
+
+inline bool KeyWaiting() {
+  if (pc::quiet_key_polls != 0) {
+    --pc::quiet_key_polls;
+    return false;
+  }
+  return pc::PollKeyboard();
+}
 
 // BIOS keyboard service (interrupt 16h): one key as (scan << 8) | ascii.
 uint16_t BiosReadKey();     // AH = 0: waits for a key and takes it
@@ -88,6 +109,28 @@ bool BiosKeyAvailable();    // AH = 1: a key waits (it is not taken)
 
 void Pause(unsigned milliseconds);
 uint64_t ClockMilliseconds();   // the run's clock since start
+
+// ---------------------------------------------------------------------------
+// Sound output, which the music player feeds.  The player hands in the
+// procedure that mixes its samples, and the host's audio device calls it
+// on a thread of its own while the program goes on.  A run without an
+// audio output (always the headless one) plays in silence.
+
+using SoundMixer = void (*)(int16_t* samples, size_t count);
+
+// Finds out whether the host has an audio output.
+void InitSound();
+// Starts playing the 16-bit mono samples `mixer` gives, `rate` a second.
+void StartSound(int rate, SoundMixer mixer);
+// Keeps the mixer from running between the two, while what it reads
+// changes.
+void LockSound();
+void UnlockSound();
+// Ends the playing: once it returns the mixer is not called again.  With
+// --audio-out, what played is written to that file now; memory running out
+// meanwhile loses only that file, with a line on the error output.  Does
+// nothing when nothing plays.
+void StopSound() noexcept;
 
 // ---------------------------------------------------------------------------
 // Memory
@@ -102,6 +145,9 @@ uint8_t* BiosDataArea();    // segment 0040h, 256 bytes (break flag at 0x71)
 // control port 43h, whose reads take about a microsecond each.
 
 uint8_t PortRead(uint16_t port);
+// Reads a port `count` times and drops the values, with the same effect
+// as that many PortRead calls: a delay loop over port 43h takes one call.
+void PortReadRepeated(uint16_t port, uint32_t count);
 void PortWrite(uint16_t port, uint8_t value);
 
 // ---------------------------------------------------------------------------
@@ -157,9 +203,12 @@ void ScrollWindowDown(int top, int left, int bottom, int right, uint8_t fill);
 
 // ---------------------------------------------------------------------------
 // DOS files.  Every call returns a DOS error code, 0 when it succeeded:
-// 2 file not found, 3 path not found, 4 too many open files, 5 access
-// denied, 6 invalid handle, 18 no more files, 101 short write (disk full),
-// 150 and up device errors (150 write-protected, 152 drive not ready).
+// 2 file not found, 3 path not found (a directory of the path is missing),
+// 4 too many open files, 5 access denied (also anything but a regular file
+// or a character device where a file is opened), 6 invalid handle, 8 not
+// enough memory (a directory search gathering its names), 18 no more
+// files, 101 short write (disk full), 150 and up device errors (150
+// write-protected, 152 drive not ready).
 
 int DosCreate(std::string_view name, int& handle);     // create or truncate
 int DosOpenRead(std::string_view name, int& handle);
@@ -167,6 +216,12 @@ int DosWrite(int handle, const void* data, size_t count);
 int DosRead(int handle, void* buffer, size_t count, size_t& got);
 int DosClose(int handle);
 int DosChangeDirectory(std::string_view path);
+
+// DOS standard output (handle 1): the text shows on the console at the
+// cursor as PutString shows it, and is repeated on the host's standard
+// output once the program has ended and the display has closed, so that a
+// person still sees why it ended.
+void DosWriteStandardOutput(std::string_view text);
 
 // Buffered text file: strings go through a 128-byte buffer that reaches the
 // disk when it fills and at the close.
@@ -181,14 +236,22 @@ int TextWriteLine(TextFile& file, std::string_view text);  // text, 13, 10
 int TextClose(TextFile& file);
 
 // Directory search (find first / find next).  Attribute 0 finds ordinary
-// files only.  `name` is the DOS form of the name (upper case) and
-// `host_name` the name as the host's directory holds it.
+// files only; hidden names (a leading ".") and names that no DOS name can
+// hold (a backslash in them) are not found.  `name` is the DOS form of the
+// name (upper case) and `host_name` the name as the host's directory holds
+// it.  The names come in the byte order of the host's names.
 struct SearchRecord {
   std::string name;
   std::string host_name;
-  uint32_t size = 0;
-  // Search state, private to the machine.
-  std::vector<std::string> pending;
+  // Search state, private to the machine: the names gathered (with whether
+  // the directory already said the name is an ordinary file) and the next
+  // one to look at.
+  struct Gathered {
+    std::string host_name;
+    bool ordinary;
+  };
+  std::vector<Gathered> pending;
+  size_t next = 0;
   std::string directory;
 };
 int DosFindFirst(std::string_view spec, uint8_t attribute, SearchRecord& rec);

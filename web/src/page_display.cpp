@@ -1,7 +1,6 @@
 // The page display: the VGA picture drawn into the page's canvas and the
-// PC keyboard read from the browser's key events.  In the web build it
-// stands where the window display stands in the native one: the machine
-// opens it as its window.
+// PC keyboard read from the browser's key events, as the window display
+// draws it and reads them.
 //
 // The program runs on the page's only thread.  Every wait of the machine
 // (a pause, a retrace, a key wait) becomes a sleep that hands the thread
@@ -11,31 +10,25 @@
 // so that the browser shows the frames and delivers the keys.
 #include <emscripten.h>
 
-#include <time.h>
-
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "held_keys.h"
 #include "host.h"
+#include "monotonic_clock.h"
 #include "page_bridge.h"
+#include "page_display.h"
+#include "page_keys.h"
 #include "shown_state.h"
 #include "vga_render.h"
-#include "web_keys.h"
 #include "window_picture.h"
 
 namespace {
 
-constexpr int64_t kBlinkPeriodNs = 16 * 14268060;  // 16 frames at 70.086 Hz
 // The longest the program keeps the thread without handing it back to
 // the browser while it computes.
-constexpr int64_t kLongestTurnNs = 40 * 1000000;
-
-int64_t MonotonicNs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
+constexpr int64_t kLongestTurnNs = 40 * kNsPerMs;
 
 // The frame the renderer made last, kept for the page's tests: the
 // renderer's own picture, before any scaling.
@@ -83,7 +76,7 @@ class PageDisplay : public Display {
   }
 
   void wait(int milliseconds) override {
-    const int64_t deadline = MonotonicNs() + static_cast<int64_t>(milliseconds) * 1000000;
+    const int64_t deadline = MonotonicNs() + static_cast<int64_t>(milliseconds) * kNsPerMs;
     for (;;) {
       if (Deliver()) return;
       const int64_t now = MonotonicNs();
@@ -92,7 +85,7 @@ class PageDisplay : public Display {
       // cursor keeps blinking while the program waits.
       const int64_t toggle = start_ns_ + ((now - start_ns_) / kBlinkPeriodNs + 1) * kBlinkPeriodNs;
       const int64_t until = blinking_ ? std::min(deadline, toggle) : deadline;
-      PageSleep(static_cast<int>((until - now + 999999) / 1000000));
+      PageSleep(static_cast<int>((until - now + kNsPerMs - 1) / kNsPerMs));
       last_turn_ns_ = MonotonicNs();
       if (Deliver()) return;
       present();
@@ -163,14 +156,7 @@ class PageDisplay : public Display {
 
 }  // namespace
 
-std::unique_ptr<Display> CreateWindowDisplay(std::string&) { return std::make_unique<PageDisplay>(); }
-
-std::unique_ptr<Display> CreateTerminalDisplay(std::string& error) {
-  error = "the page has no terminal";
-  return nullptr;
-}
-
-bool GraphicalDisplayAvailable() { return true; }
+std::unique_ptr<Display> CreatePageDisplay() { return std::make_unique<PageDisplay>(); }
 
 // The test hooks: the renderer's last frame as RGB, 3 bytes a dot.
 extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* zovar_frame_rgb() {

@@ -1,4 +1,4 @@
-#include "web_keys.h"
+#include "page_keys.h"
 
 #include "cp437.h"
 
