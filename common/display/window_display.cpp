@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "held_keys.h"
@@ -161,12 +162,15 @@ class WindowDisplay : public Display {
 
   void shutdown() override {
     if (window_ && !closed_ && !HostRunScripted() && ShowsText(CurrentVideo())) HoldLastScreen();
-    if (picture_) SDL_FreeSurface(picture_);
-    picture_ = nullptr;
-    if (window_) SDL_DestroyWindow(window_);
-    window_ = nullptr;
-    if (video_open_) CloseVideo();
-    video_open_ = false;
+    // Marked closed before SDL is called: an X error while SDL closes ends
+    // the process through Xlib's exit(), whose destructors come back here,
+    // and must find nothing left to close.
+    SDL_Surface* picture = std::exchange(picture_, nullptr);
+    SDL_Window* window = std::exchange(window_, nullptr);
+    const bool video_open = std::exchange(video_open_, false);
+    if (picture) SDL_FreeSurface(picture);
+    if (window) SDL_DestroyWindow(window);
+    if (video_open) CloseVideo();
   }
 
  private:
