@@ -176,11 +176,16 @@ uint8_t WaitKey() {
   if (ascii == 0) {
     m.extended_pending = static_cast<uint8_t>(key >> 8);
     m.has_extended_pending = true;
+    quiet_key_polls = 0;
   }
   return ascii;
 }
 
-bool KeyWaiting() {
+namespace pc {
+
+uint32_t quiet_key_polls = 0;
+
+bool PollKeyboard() {
   Machine& m = *machine;
   PollTick();
   if (!m.key_buffer.empty()) return true;
@@ -188,8 +193,24 @@ bool KeyWaiting() {
     OfferScriptKey();
     if (!m.key_buffer.empty()) return true;
   }
-  return m.has_extended_pending;
+  if (m.has_extended_pending) return true;
+  // No key, and the script offers none to a reading program (it has none
+  // left, or its next one waits for its moment): the answer stays no until
+  // the next Tick or key press, which clear the quiet polls.  The real
+  // clock is read after as many polls as before, so the polls till then
+  // are counted in advance.
+  if (m.next_key >= m.options.keys.size() || m.options.keys[m.next_key].delay_ms >= 0) {
+    if (m.real_time) {
+      quiet_key_polls = static_cast<uint32_t>(kPollsPerClockRead - 1 - m.polls_since_tick);
+      m.polls_since_tick = kPollsPerClockRead - 1;
+    } else {
+      quiet_key_polls = UINT32_MAX;
+    }
+  }
+  return false;
 }
+
+}  // namespace pc
 
 uint16_t BiosReadKey() { return TakeKey(); }
 

@@ -74,6 +74,7 @@ void Boot(HostRun& run) {
   current_machine.reset();
   current_machine = std::make_unique<Machine>();
   machine = current_machine.get();
+  quiet_key_polls = 0;
   Machine& m = *machine;
   // Moved, not copied: a long key script is held once.
   m.options = std::move(run.options);

@@ -80,7 +80,25 @@ std::string ReadLine(int keep);
 // Keyboard
 
 uint8_t WaitKey();   // ordinary key: its code; extended key: 0, then scan code
-bool KeyWaiting();   // never waits
+bool KeyWaiting();   // never waits (defined below)
+
+// After an answer of no, the keyboard knows how many of the next polls
+// must answer no as well: until the clock is next read, a key is pressed
+// or the clock moves, nothing can change the answer.  Those polls are
+// answered here without a call, which matters to a program that polls
+// after every character it draws.
+namespace pc {
+extern uint32_t quiet_key_polls;
+bool PollKeyboard();
+}  // namespace pc
+
+inline bool KeyWaiting() {
+  if (pc::quiet_key_polls != 0) {
+    --pc::quiet_key_polls;
+    return false;
+  }
+  return pc::PollKeyboard();
+}
 
 // BIOS keyboard service (interrupt 16h): one key as (scan << 8) | ascii.
 uint16_t BiosReadKey();     // AH = 0: waits for a key and takes it
