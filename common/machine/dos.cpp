@@ -83,7 +83,7 @@ std::string Join(const std::string& directory, const std::string& name) {
 // else the first entry that matches it without regard to case, else the
 // name as given.
 std::string FindEntry(const std::string& directory, const std::string& name) {
-  const std::string exact = Join(directory, name);
+  std::string exact = Join(directory, name);
   if (Exists(exact)) return exact;
   DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
   if (!dir) return exact;

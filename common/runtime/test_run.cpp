@@ -12,6 +12,7 @@ int RunTestProgram(const std::vector<std::string>& host_options, const std::func
   std::vector<std::string> words = {"test"};
   words.insert(words.end(), host_options.begin(), host_options.end());
   std::vector<char*> argv;
+  argv.reserve(words.size());
   for (auto& w : words) argv.push_back(w.data());
   HostRun run;
   std::vector<std::string> args;

@@ -77,7 +77,7 @@ TEST_F(Files, ErrorCodes) {
 }
 
 TEST_F(Files, TextFileBuffersUpTo128Bytes) {
-  RunTestProgram({}, [this] {
+  RunTestProgram({}, [] {
     TextFile f;
     ASSERT_EQ(TextRewrite(f, "out.txt"), 0);
     ASSERT_EQ(TextWriteLine(f, std::string(100, 'a')), 0);
