@@ -22,10 +22,6 @@
 
 namespace {
 
-// How long a lone ESC waits for the rest of a sequence before it counts as
-// the Esc key.
-constexpr int64_t kEscapeTimeoutNs = 50 * kNsPerMs;
-
 class TerminalDisplay : public Display {
  public:
   bool Open(std::string& error) {
@@ -72,7 +68,7 @@ class TerminalDisplay : public Display {
       if (now >= deadline) return;
       int64_t until = deadline;
       if (blinking_) until = std::min(until, start_ns_ + ((now - start_ns_) / kBlinkPeriodNs + 1) * kBlinkPeriodNs);
-      if (!input_.empty()) until = std::min(until, escape_since_ + kEscapeTimeoutNs);
+      if (input_.Waiting()) until = std::min(until, input_.FlushAt());
       const int timeout = static_cast<int>(std::max<int64_t>((until - now + kNsPerMs - 1) / kNsPerMs, 0));
       if (ReadInput(timeout)) return;
       if (TerminalChanged() || blinking_) present();
@@ -95,23 +91,21 @@ class TerminalDisplay : public Display {
       char buffer[256];
       const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
       if (n > 0) {
-        if (input_.empty()) escape_since_ = MonotonicNs();
-        input_.append(buffer, static_cast<size_t>(n));
+        input_.Add(buffer, static_cast<size_t>(n), MonotonicNs());
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         // The terminal has gone: stop waiting on it.
         in_closed_ = true;
       }
     }
-    if (input_.empty()) {
+    if (!input_.Waiting()) {
       if (in_closed_ && timeout_ms > 0) {
         timespec ts{timeout_ms / 1000, (timeout_ms % 1000) * kNsPerMs};
         nanosleep(&ts, nullptr);
       }
       return false;
     }
-    const bool flush = MonotonicNs() - escape_since_ >= kEscapeTimeoutNs;
     std::vector<TerminalKey> keys;
-    DecodeTerminalKeys(input_, flush, keys);
+    input_.Decode(MonotonicNs(), keys);
     for (const TerminalKey& key : keys) {
       if (key.ctrl_break) {
         held_.PressCtrlBreak();
@@ -124,8 +118,7 @@ class TerminalDisplay : public Display {
 
   int columns_ = kTextColumns, lines_ = kTextRows;
   HeldKeys held_;
-  std::string input_;
-  int64_t escape_since_ = 0;
+  TerminalInput input_;
   bool in_closed_ = false;
   bool blinking_ = false;
   int64_t start_ns_ = 0;

@@ -184,3 +184,14 @@ void DecodeTerminalKeys(std::string& input, bool flush, std::vector<TerminalKey>
   }
   input.erase(0, pos);
 }
+
+void TerminalInput::Add(const char* bytes, size_t count, int64_t now_ns) {
+  if (count == 0) return;
+  if (bytes_.empty()) waiting_since_ = now_ns;
+  bytes_.append(bytes, count);
+}
+
+void TerminalInput::Decode(int64_t now_ns, std::vector<TerminalKey>& keys) {
+  if (bytes_.empty()) return;
+  DecodeTerminalKeys(bytes_, now_ns >= FlushAt(), keys);
+}

@@ -13,10 +13,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
 #include "held_keys.h"
+#include "x11_errors.h"
 #include "host_displays.h"
 #include "monotonic_clock.h"
 #include "shown_state.h"
@@ -57,19 +59,27 @@ bool AskedFor(const char* driver) {
   return false;
 }
 
+// Closes SDL's video, and with nothing else of SDL in use its own
+// connections (the desktop bus among them) too.
+void CloseVideo() {
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+}
+
 // Opens SDL's video on a driver that someone can see; false with `error`
 // set when there is none.
 bool OpenVideo(std::string& error) {
   // Signals keep their ordinary effect: SDL would otherwise turn them into
   // a close request that only a polling program would notice.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  IgnoreMessagesToClosedWindows();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = "cannot open a window: " + QuoteForMessage(SDL_GetError());
     return false;
   }
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver || (ShowsNothing(driver) && !AskedFor(driver))) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    CloseVideo();
     error = kNoDesktop;
     return false;
   }
@@ -154,17 +164,15 @@ class WindowDisplay : public Display {
 
   void shutdown() override {
     if (window_ && !closed_ && !HostRunScripted() && ShowsText(CurrentVideo())) HoldLastScreen();
-    if (picture_) SDL_FreeSurface(picture_);
-    picture_ = nullptr;
-    if (window_) SDL_DestroyWindow(window_);
-    window_ = nullptr;
-    if (video_open_) {
-      SDL_QuitSubSystem(SDL_INIT_VIDEO);
-      // With nothing else of SDL in use, its own connections (the desktop
-      // bus among them) are closed too.
-      if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
-    }
-    video_open_ = false;
+    // Everything is marked closed before it is closed: an X error while
+    // SDL closes makes Xlib end the process, and the exit handlers must not
+    // close the same things a second time.
+    SDL_Surface* picture = std::exchange(picture_, nullptr);
+    SDL_Window* window = std::exchange(window_, nullptr);
+    const bool video_open = std::exchange(video_open_, false);
+    if (picture) SDL_FreeSurface(picture);
+    if (window) SDL_DestroyWindow(window);
+    if (video_open) CloseVideo();
   }
 
  private:
@@ -351,6 +359,6 @@ bool GraphicalDisplayAvailable() {
   if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) return false;
   std::string error;
   if (!OpenVideo(error)) return false;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  CloseVideo();
   return true;
 }

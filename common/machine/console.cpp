@@ -171,16 +171,21 @@ uint8_t WaitKey() {
   }
   const uint16_t key = TakeKey();
   ConsoleBreakCheck();
-  if (key == 0) return 3;  // Ctrl-Break's key
+  if (key == 0) return kKeyCtrlC;  // Ctrl-Break's key
   const uint8_t ascii = key & 0xFF;
   if (ascii == 0) {
     m.extended_pending = static_cast<uint8_t>(key >> 8);
     m.has_extended_pending = true;
+    quiet_key_polls = 0;
   }
   return ascii;
 }
 
-bool KeyWaiting() {
+namespace pc {
+
+uint32_t quiet_key_polls = 0;
+
+bool PollKeyboard() {
   Machine& m = *machine;
   PollTick();
   if (!m.key_buffer.empty()) return true;
@@ -188,8 +193,24 @@ bool KeyWaiting() {
     OfferScriptKey();
     if (!m.key_buffer.empty()) return true;
   }
-  return m.has_extended_pending;
+  if (m.has_extended_pending) return true;
+  // No key, and the script offers none to a reading program (it has none
+  // left, or its next one waits for its moment): the answer stays no until
+  // the next Tick or key press, which clear the quiet polls.  The real
+  // clock is read after as many polls as before, so the polls till then
+  // are counted in advance.
+  if (m.next_key >= m.options.keys.size() || m.options.keys[m.next_key].delay_ms >= 0) {
+    if (m.real_time) {
+      quiet_key_polls = static_cast<uint32_t>(kPollsPerClockRead - 1 - m.polls_since_tick);
+      m.polls_since_tick = kPollsPerClockRead - 1;
+    } else {
+      quiet_key_polls = UINT32_MAX;
+    }
+  }
+  return false;
 }
+
+}  // namespace pc
 
 uint16_t BiosReadKey() { return TakeKey(); }
 
@@ -207,25 +228,25 @@ std::string ReadLine(int keep) {
     uint8_t c = WaitKey();
     if (c == 0) c = WaitKey();  // an extended key: its scan code counts as a character
     switch (c) {
-      case 8:
-      case 19:
+      case kKeyBackspace:
+      case 19:  // Ctrl-S
         EraseOne(line);
         break;
-      case 27:
-      case 1:
+      case kKeyEsc:
+      case 1:  // Ctrl-A
         while (!line.empty()) EraseOne(line);
         break;
-      case 4:
+      case 4:  // Ctrl-D: the previous line's next character
         if (line.size() < m.previous_line.size() && line.size() < kLineMax) {
           EchoAdd(line, static_cast<uint8_t>(m.previous_line[line.size()]));
         }
         break;
-      case 6:
+      case 6:  // Ctrl-F: the rest of the previous line
         while (line.size() < m.previous_line.size() && line.size() < kLineMax) {
           EchoAdd(line, static_cast<uint8_t>(m.previous_line[line.size()]));
         }
         break;
-      case 13:
+      case kKeyEnter:
         PutChar(13);
         PutChar(10);
         m.previous_line = line;

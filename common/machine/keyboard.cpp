@@ -46,6 +46,7 @@ void OfferScriptKey() {
 
 void PushKey(uint8_t ascii, uint8_t scan) {
   Machine& m = *machine;
+  quiet_key_polls = 0;
   if (static_cast<int>(m.key_buffer.size()) >= kKeyBufferSize) {
     return;  // the BIOS buffer is full: the PC beeps and drops the key
   }

@@ -73,3 +73,48 @@ TEST(TerminalKeysTest, LoneEscWaitsForTheRestOfASequence) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Words(const std::vector<TerminalKey>& keys) {
+  std::string words;
+  for (const auto& k : keys) {
+    if (!words.empty()) words += ' ';
+    words += k.ctrl_break ? "break" : std::to_string(k.key.ascii) + "/" + std::to_string(k.key.scan);
+  }
+  return words;
+}
+
+TEST(TerminalInputTest, ALoneEscIsTheEscKeyOnceNoMoreBytesCameInTime) {
+  constexpr int64_t kMs = kNsPerMs;
+  TerminalInput input;
+  std::vector<TerminalKey> keys;
+  input.Decode(0, keys);
+  EXPECT_FALSE(input.Waiting());
+
+  input.Add("a\x1b", 2, 100 * kMs);
+  input.Decode(100 * kMs, keys);
+  EXPECT_EQ(Words(keys), "97/30");
+  EXPECT_TRUE(input.Waiting());
+  // The wait counts from when the bytes before the ESC arrived.
+  EXPECT_EQ(input.FlushAt(), 150 * kMs);
+  keys.clear();
+  input.Decode(149 * kMs, keys);
+  EXPECT_EQ(Words(keys), "");
+  input.Decode(150 * kMs, keys);
+  EXPECT_EQ(Words(keys), "27/1");
+  EXPECT_FALSE(input.Waiting());
+
+  // The rest of a sequence that comes in time makes it one key.
+  keys.clear();
+  input.Add("\x1b[", 2, 200 * kMs);
+  input.Decode(210 * kMs, keys);
+  input.Add("A", 1, 240 * kMs);
+  input.Decode(240 * kMs, keys);
+  EXPECT_EQ(Words(keys), "0/72");
+  // A new wait begins with the next bytes.
+  input.Add("\x1b", 1, 1000 * kMs);
+  EXPECT_EQ(input.FlushAt(), 1050 * kMs);
+}
+
+}  // namespace
