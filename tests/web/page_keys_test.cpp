@@ -8,7 +8,9 @@
 
 namespace {
 
-int Packed(PageKeyKind kind, int value, int modifiers = 0) { return static_cast<int>(kind) << 24 | modifiers | value; }
+int Packed(PageKeyKind kind, int value, int modifiers = 0) {
+  return static_cast<int>(kind) << 24 | modifiers | value;
+}
 
 SDL_Keysym Sdl(SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
   SDL_Keysym keysym{};

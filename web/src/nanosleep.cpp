@@ -26,7 +26,8 @@ extern "C" int __wrap_nanosleep(const timespec* request, timespec* remaining) {
   return 0;
 }
 
-extern "C" int __wrap_clock_nanosleep(clockid_t clock, int flags, const timespec* request, timespec* remaining) {
+extern "C" int __wrap_clock_nanosleep(clockid_t clock, int flags, const timespec* request,
+                                      timespec* remaining) {
   int64_t ns = Ns(*request);
   if (flags & TIMER_ABSTIME) {
     timespec now;

@@ -15,7 +15,8 @@ EM_JS(void, PageAreaJs, (int* width, int* height), {
 });
 
 EM_JS(void, PageShowJs, (const uint32_t* rgba, int width, int height, int frame_width, int frame_height), {
-  Module["page"].show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, frame_width, frame_height);
+  Module["page"].show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, frame_width,
+                      frame_height);
 });
 
 EM_JS(int, PageNextKeyJs, (), { return Module["page"].nextKey(); });

@@ -25,10 +25,10 @@ PageKey DecodePageKey(int event) {
         char digit;
         PcKey key;
         uint8_t scan;
-      } kKeypad[] = {{'0', PcKey::kIns, 0x52}, {'1', PcKey::kEnd, 0x4F},  {'2', PcKey::kDown, 0x50},
-                     {'3', PcKey::kPgDn, 0x51}, {'4', PcKey::kLeft, 0x4B}, {'5', PcKey::kEnter, 0x4C},
+      } kKeypad[] = {{'0', PcKey::kIns, 0x52},   {'1', PcKey::kEnd, 0x4F},  {'2', PcKey::kDown, 0x50},
+                     {'3', PcKey::kPgDn, 0x51},  {'4', PcKey::kLeft, 0x4B}, {'5', PcKey::kEnter, 0x4C},
                      {'6', PcKey::kRight, 0x4D}, {'7', PcKey::kHome, 0x47}, {'8', PcKey::kUp, 0x48},
-                     {'9', PcKey::kPgUp, 0x49}, {'.', PcKey::kDel, 0x53}};
+                     {'9', PcKey::kPgUp, 0x49},  {'.', PcKey::kDel, 0x53}};
       static const struct {
         char c;
         uint8_t scan;

@@ -11,9 +11,9 @@
 // The kinds of key event, in bits 24 to 27 of a packed event.
 enum class PageKeyKind {
   kNone = 0,
-  kCharacter = 1,   // value: the Unicode character the key types
-  kNamed = 2,       // value: a PcKey
-  kKeypad = 3,      // value: the keypad key: 0-9, 10 the point, 11-14 + - * /
+  kCharacter = 1,  // value: the Unicode character the key types
+  kNamed = 2,      // value: a PcKey
+  kKeypad = 3,     // value: the keypad key: 0-9, 10 the point, 11-14 + - * /
   kCtrlBreak = 4,
 };
 
