@@ -40,6 +40,7 @@ int passes_seen = 0;           // libxmp's loop count at the last frame
 int rate = 0;
 SDL_AudioDeviceID device = 0;
 uint64_t started_ms = 0;
+uint64_t produced = 0;         // samples handed out since the music started
 
 // The frame libxmp mixed last and how much of it was handed out.
 std::vector<int16_t> frame;
@@ -222,11 +223,33 @@ void MixMusic(int16_t* out, size_t count) {
   }
 }
 
-void AudioCallback(void*, Uint8* stream, int bytes) {
-  int16_t* samples = reinterpret_cast<int16_t*>(stream);
-  const size_t count = static_cast<size_t>(bytes) / 2;
+// The moment of the run's clock at which the next sample is heard: the
+// samples follow each other at the mixing rate from the music's start.
+int64_t NextSampleNs() {
+  return static_cast<int64_t>(started_ms) * 1000000 + static_cast<int64_t>(produced * 1000000000 / rate);
+}
+
+// Hands out the next `count` samples of the music to the host and to the
+// recording of --audio-out.
+void ProduceMusic(int16_t* samples, size_t count) {
   MixMusic(samples, count);
   if (recording) recorded.insert(recorded.end(), samples, samples + count);
+  HostAudioProduced(samples, count, rate, NextSampleNs());
+  produced += count;
+}
+
+void AudioCallback(void*, Uint8* stream, int bytes) {
+  ProduceMusic(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(bytes) / 2);
+}
+
+// Silent play: mixes what would have played up to that moment, when
+// someone keeps it (--audio-out, or the host's outputs as they ask).
+void MixSilentUntil(int64_t ns) {
+  const uint64_t ms = static_cast<uint64_t>(ns / 1000000);
+  const uint64_t due = ms > started_ms ? (ms - started_ms) * rate / 1000 : 0;
+  if (due <= produced || (!recording && !HostKeepsSound())) return;
+  std::vector<int16_t> samples(due - produced);
+  ProduceMusic(samples.data(), samples.size());
 }
 
 // Opens the host's default audio output; 0 when there is none.
@@ -318,12 +341,17 @@ void ModPlay(uint16_t& status, uint16_t /*device*/, uint16_t mix_rate, uint16_t 
   recording = !AudioOutputPath().empty();
   recorded.clear();
   started_ms = ClockMilliseconds();
+  produced = 0;
   playing = true;
   // However the program ends, the music ends with it.
   AtProgramEnd(ModStop);
   // Without an output the music plays on in silence.
   device = OpenOutput();
-  if (device) SDL_PauseAudioDevice(device, 0);
+  if (device) {
+    SDL_PauseAudioDevice(device, 0);
+  } else {
+    HostSetSilentMixer(MixSilentUntil);
+  }
 }
 
 void ModStop() {
@@ -334,11 +362,10 @@ void ModStop() {
     SDL_CloseAudioDevice(device);
     ReleaseLibraryMessages();
     device = 0;
-  } else if (recording) {
+  } else {
     // Silent play: mix now exactly what would have played so far.
-    const uint64_t elapsed_ms = ClockMilliseconds() - started_ms;
-    recorded.resize(static_cast<size_t>(elapsed_ms * rate / 1000));
-    MixMusic(recorded.data(), recorded.size());
+    MixSilentUntil(static_cast<int64_t>(ClockMilliseconds()) * 1000000);
+    HostSetSilentMixer(nullptr);
   }
   playing = false;
   FreeModule();

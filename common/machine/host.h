@@ -2,7 +2,9 @@
 // back.  Programs never include this header.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // The picture the adapter would put on the monitor.
@@ -51,8 +53,6 @@ class Display {
   virtual void shutdown() = 0;
 };
 
-#include <memory>
-
 // The displays.  Each returns nullptr with `error` set when it cannot open.
 std::unique_ptr<Display> CreateWindowDisplay(std::string& error);
 std::unique_ptr<Display> CreateTerminalDisplay(std::string& error);
@@ -68,3 +68,43 @@ bool HostRunScripted();
 // True when the run's clock is the real one (window and terminal displays);
 // false on the headless display, whose clock is emulated.
 bool RealTimeClock();
+
+// Sound on its way to the host, for the outputs that keep it (--record):
+// `count` mono samples at `rate` Hz, the first of them heard at `first_ns`
+// of the run's clock.  A music player calls it with every sample it
+// produces, from its audio thread when it has an audio output.
+void HostAudioProduced(const int16_t* samples, size_t count, int rate, int64_t first_ns);
+// A music player with no audio output (always on the emulated clock) mixes
+// nothing until it is asked: `mix_until` produces its samples up to a moment
+// of the run's clock, and the machine calls it as the clock passes each
+// retrace while an output keeps the sound.  nullptr when the music stops.
+void HostSetSilentMixer(void (*mix_until)(int64_t ns));
+// True when an output keeps the sound (--record).
+bool HostKeepsSound();
+
+// --record=FILE: the run kept as a video with its sound.
+struct RecordSettings {
+  std::string path;
+  int width = 0, height = 0;   // 0: the format's own frame size
+  int64_t from_ms = 0;         // the span of the run's clock kept
+  int64_t to_ms = -1;          // -1: until the run ends
+};
+
+// An output that keeps what the display shows as the run goes.
+class Recorder {
+ public:
+  virtual ~Recorder() = default;
+  // The vertical retrace at `ns` of the run's clock fell due, and `video`
+  // is the picture the monitor shows from it until the next one.
+  virtual void retrace(int64_t ns, const VideoState& video) = 0;
+  // Sound samples, as HostAudioProduced receives them (any thread).
+  virtual void audio(const int16_t* samples, size_t count, int rate, int64_t first_ns) = 0;
+  // The run ended at `end_ns` of its clock: the file is finished.
+  virtual void close(int64_t end_ns) = 0;
+};
+
+// Opens the recording's file, or returns nullptr with `error` set.
+std::unique_ptr<Recorder> CreateRecorder(const RecordSettings& settings, const std::string& program_name,
+                                         std::string& error);
+// True when `path` ends in an extension that names a recording format.
+bool RecordingFormatKnown(const std::string& path);

@@ -80,6 +80,21 @@ std::unique_ptr<Display> OpenDisplay(const std::string& wanted) {
   return CreateHeadlessDisplay();
 }
 
+// Hands the recorder the retraces that fell due before `now`, all of them
+// showing the picture the machine holds now: nothing ran between them.  The
+// real clock records what a real-time display shows, the latest retrace
+// only.  A silent music player first mixes up to the moment, so that the
+// recording's sound keeps pace with its pictures.
+void RecordRetraces(int64_t now) {
+  Machine& m = *machine;
+  if (!m.recorder || now <= m.next_record_ns) return;
+  if (m.silent_mixer) m.silent_mixer(now);
+  const VideoState video = CurrentVideo();
+  const int64_t last = (now - 1) / kFrameNs * kFrameNs;
+  for (int64_t t = m.real_time ? last : m.next_record_ns; t <= last; t += kFrameNs) m.recorder->retrace(t, video);
+  m.next_record_ns = last + kFrameNs;
+}
+
 // The screen DOS leaves behind: the prompt with the command that started
 // the program, the cursor on the line below.
 void ShowDosPrompt(const char* name) {
@@ -104,6 +119,7 @@ void Tick() {
   Machine& m = *machine;
   const int64_t now = Now();
   m.last_tick_ns = now;
+  RecordRetraces(now);
   DeliverTimedKeys(now);
   if (m.options.stop_at_ms >= 0 && now >= m.options.stop_at_ms * 1000000) Finish(124);
   if (!m.real_time && m.next_key >= m.options.keys.size() &&
@@ -235,6 +251,13 @@ void Finish(int code) {
   for (auto it = m.at_end.rbegin(); it != m.at_end.rend(); ++it) (*it)();
   m.at_end.clear();
   std::memcpy(m.vectors, m.saved_vectors, sizeof m.vectors);
+  if (m.recorder) {
+    // A retrace at this very moment shows what the program left.
+    const int64_t end = Now();
+    RecordRetraces(end + 1);
+    m.recorder->close(end);
+    m.recorder.reset();
+  }
   if (!m.options.snapshot.empty()) WriteSnapshot(m.options.snapshot);
   if (!m.options.dump.empty()) WriteDump(m.options.dump, code);
   if (m.display) m.display->shutdown();
@@ -253,6 +276,16 @@ void Boot(const Options& options, const char* name, bool for_test) {
   std::memset(m.bios_data, 0, sizeof m.bios_data);
   std::memset(m.vectors, 0, sizeof m.vectors);
   m.vectors[0x1B] = DosBreakHandler;
+  // The recording's file is made before anything shows, so that a file that
+  // cannot be made stops the run before it starts.
+  if (!options.record.path.empty()) {
+    std::string error;
+    m.recorder = CreateRecorder(options.record, m.program_name, error);
+    if (!m.recorder) {
+      std::fprintf(stderr, "%s: cannot record to %s: %s\n", name, options.record.path.c_str(), error.c_str());
+      std::exit(2);
+    }
+  }
   if (for_test) {
     m.display = test_display ? std::move(test_display) : CreateHeadlessDisplay();
   } else {
@@ -401,3 +434,13 @@ bool HostRunScripted() {
   return o.scripted || o.stop_at_ms >= 0;
 }
 bool RealTimeClock() { return machine->real_time; }
+
+void HostAudioProduced(const int16_t* samples, size_t count, int rate, int64_t first_ns) {
+  if (machine && machine->recorder) machine->recorder->audio(samples, count, rate, first_ns);
+}
+
+void HostSetSilentMixer(void (*mix_until)(int64_t ns)) {
+  if (machine) machine->silent_mixer = mix_until;
+}
+
+bool HostKeepsSound() { return machine && machine->recorder; }

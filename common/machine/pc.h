@@ -38,6 +38,7 @@ struct Options {
   std::string snapshot;
   std::string dump;
   std::string audio_out;
+  RecordSettings record;        // --record and its bounds (path "" for none)
   AdapterSetting adapter = AdapterSetting::kVgaColor;
 };
 
@@ -46,6 +47,9 @@ struct Machine {
   std::string program_name;
   std::unique_ptr<Display> display;
   bool real_time = false;
+  std::unique_ptr<Recorder> recorder;   // --record
+  int64_t next_record_ns = 0;           // the next retrace the recorder has not seen
+  void (*silent_mixer)(int64_t ns) = nullptr;
 
   // Video
   int mode = 3;
