@@ -5,12 +5,14 @@
 // at which it appeared, and a still screen costs nothing.  The sound comes
 // as the music player produces it, timed by the same clock.
 //
-// The file is written as the run goes (MP4 in fragments), so a run that is
-// killed leaves a playable file up to its last second.  A write that fails
+// The file is written as the run goes (MP4 in fragments), and at least
+// every second of the host's time, so a run that is killed leaves a
+// playable file up to its last second.  A write that fails
 // (a full disk) ends the recording with one message; the run goes on.
 #include <strings.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -41,8 +43,9 @@ constexpr int64_t kBlinkPeriodNs = 16 * kFrameNs;
 // How long a recording without sound waits for the music to start before
 // the file's header is written without a sound track.
 constexpr int64_t kSoundWaitNs = 2000000000;
-// How often what has been recorded is pushed out to the file.
-constexpr int64_t kFlushEveryNs = 1000000000;
+// How often, in the host's time, what has been recorded is pushed out to
+// the file: a run that is killed loses no more than that.
+constexpr std::chrono::seconds kFlushEvery{1};
 
 struct Format {
   const char* extension;
@@ -159,6 +162,9 @@ class FfmpegRecorder : public Recorder {
     AVDictionary* options = nullptr;
     if (std::strcmp(format_.video_codec, "libx264") == 0) {
       av_dict_set(&options, "preset", "veryfast", 0);
+      // Each picture leaves the encoder as it goes in, so what the file
+      // holds is never more than a second behind the run.
+      av_dict_set(&options, "tune", "zerolatency", 0);
       av_dict_set(&options, "crf", "20", 0);
       // A key frame at least every ten seconds of pictures.  No frames in
       // reverse order: each frame is written with its own moment and how
@@ -218,12 +224,26 @@ class FfmpegRecorder : public Recorder {
     if (!SameAsShown(shown_, video, blink_on)) {
       Remember(shown_, video, blink_on);
       RenderFrame(video, blink_on, rendered_);
-      scaler_.Scale(rendered_, width_, height_, scaled_);
-      Picture(std::max(ns, from_ns_));
+      // A change that shows nothing new (a palette entry set to the
+      // colour it had, a fade step between two blacks) is no new frame.
+      if (rendered_.rgb != previous_.rgb || rendered_.width != previous_.width) {
+        std::swap(rendered_, previous_);
+        if (format_.pixels == AV_PIX_FMT_PAL8) TakePalette(video);
+        scaler_.Scale(previous_, width_, height_, scaled_);
+        Picture(std::max(ns, from_ns_));
+      }
     }
     if (!header_written_ && ns - from_ns_ >= kSoundWaitNs) WriteHeader();
-    if (header_written_ && ns >= next_flush_ns_) {
-      next_flush_ns_ = ns + kFlushEveryNs;
+    const auto now = std::chrono::steady_clock::now();
+    if (header_written_ && now >= next_flush_) {
+      next_flush_ = now + kFlushEvery;
+      // The picture on the screen has waited long enough to learn how long
+      // it lasts: it goes to the file lasting until now, and stays on as a
+      // repeat of itself.
+      if (has_pending_ && ns >= from_ns_ && Pts(ns) - Pts(pending_ns_) >= (format_.merge_ns ? 2 : 1)) {
+        EncodePending(ns - pending_ns_);
+        pending_ns_ = ns;
+      }
       Flush();
     }
   }
@@ -247,6 +267,11 @@ class FfmpegRecorder : public Recorder {
     if (!failed_) Encode(video_, video_stream_, nullptr);
     if (sound_ && !failed_) FinishSound();
     if (!failed_ && !header_written_) WriteHeader();
+    if (!failed_ && std::strcmp(format_.muxer, "gif") == 0) {
+      // The GIF writer times each frame by the next one; the last one's
+      // delay is given.
+      av_opt_set_int(output_->priv_data, "final_delay", last_duration_, 0);
+    }
     if (!failed_ && header_written_) {
       const int code = av_write_trailer(output_);
       if (code < 0) Fail(code);
@@ -309,11 +334,25 @@ class FfmpegRecorder : public Recorder {
   }
 
   // The VGA shows at most 256 colours at once, so the palette of a GIF
-  // frame holds every colour of the picture exactly.
+  // frame holds every colour of the picture exactly.  It is the adapter's
+  // own colour table in its own order (the 16 text colours, or the 256 DAC
+  // entries), so that frames under the same palette share it and the GIF
+  // stores only the dots that change.
+  void TakePalette(const VideoState& video) {
+    colour_index_.clear();
+    palette_.clear();
+    const int count = video.mode == 0x13 ? 256 : 16;
+    for (int i = 0; i < count; ++i) {
+      const uint8_t* c = video.dac + 3 * (video.mode == 0x13 ? i : video.attribute_palette[i] & 0x3F);
+      const uint32_t colour = 0xFF000000u | uint32_t{Dac6To8(c[0] & 0x3F)} << 16 |
+                              uint32_t{Dac6To8(c[1] & 0x3F)} << 8 | Dac6To8(c[2] & 0x3F);
+      if (colour_index_.emplace(colour, static_cast<uint8_t>(palette_.size())).second) palette_.push_back(colour);
+    }
+  }
+
   void FillPalette() {
     uint32_t* palette = reinterpret_cast<uint32_t*>(picture_->data[1]);
     std::memset(palette, 0, 1024);
-    colour_index_.clear();
     uint32_t last_colour = UINT32_MAX;
     uint8_t last_index = 0;
     for (int y = 0; y < height_; ++y) {
@@ -324,9 +363,11 @@ class FfmpegRecorder : public Recorder {
         if (colour != last_colour) {
           auto found = colour_index_.find(colour);
           if (found == colour_index_.end()) {
-            const size_t index = std::min<size_t>(colour_index_.size(), 255);
+            // Not a colour of the table (nothing the renderer draws): the
+            // nearest free entry takes it.
+            const size_t index = std::min<size_t>(palette_.size(), 255);
             found = colour_index_.emplace(colour, static_cast<uint8_t>(index)).first;
-            palette[index] = colour;
+            if (palette_.size() < 256) palette_.push_back(colour);
           }
           last_colour = colour;
           last_index = found->second;
@@ -334,12 +375,14 @@ class FfmpegRecorder : public Recorder {
         line[x] = last_index;
       }
     }
+    std::copy(palette_.begin(), palette_.end(), palette);
   }
 
   void EncodePending(int64_t duration_ns) {
     const int64_t pts = Pts(pending_ns_);
     picture_->pts = pts;
-    durations_[pts] = std::max<int64_t>(Pts(pending_ns_ + duration_ns) - pts, 1);
+    last_duration_ = std::max<int64_t>(Pts(pending_ns_ + duration_ns) - pts, 1);
+    durations_[pts] = last_duration_;
     Encode(video_, video_stream_, picture_);
   }
 
@@ -383,8 +426,13 @@ class FfmpegRecorder : public Recorder {
     if (std::strcmp(format_.muxer, "mp4") == 0) {
       // Fragments need no index at the end: the file plays up to its last
       // fragment however the run stops.
-      av_dict_set(&options, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
+      // The first fragment waits for the first packets, so that the
+      // header can say how much of the sound is the encoder's priming.
+      av_dict_set(&options, "movflags", "frag_keyframe+empty_moov+delay_moov+default_base_moof", 0);
     }
+    // Sound encoders start ahead of the first sample (their priming); the
+    // containers say so themselves, and the pictures keep their moments.
+    output_->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
     const int code = avformat_write_header(output_, &options);
     av_dict_free(&options);
     if (code < 0) return Fail(code);
@@ -546,16 +594,19 @@ class FfmpegRecorder : public Recorder {
   AVPacket* packet_ = nullptr;
   std::vector<AVPacket*> held_;
   std::map<int64_t, int64_t> durations_;   // by pts, for the packets to come
+  int64_t last_duration_ = 0;
   bool header_written_ = false;
   bool failed_ = false;
   bool closed_ = false;
-  int64_t next_flush_ns_ = 0;
+  std::chrono::steady_clock::time_point next_flush_ = std::chrono::steady_clock::now() + kFlushEvery;
 
   ShownState shown_;
   Frame rendered_;
+  Frame previous_;   // the picture last taken
   NearestScaler scaler_;
   std::vector<uint8_t> scaled_;
-  std::unordered_map<uint32_t, uint8_t> colour_index_;
+  std::unordered_map<uint32_t, uint8_t> colour_index_;   // the GIF palette
+  std::vector<uint32_t> palette_;
   bool has_pending_ = false;
   int64_t pending_ns_ = 0;
 
