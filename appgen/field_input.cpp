@@ -6,9 +6,6 @@ const uint8_t SpinnerGlyphs[4] = {0x1E, 0x11, 0x1F, 0x10};
 
 namespace {
 
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kEsc = 27;
 constexpr uint8_t kPlaceholder = 4;
 constexpr unsigned kSpinnerStep = 40;
 
@@ -31,7 +28,7 @@ uint8_t ReadKeySpinning(unsigned delay) {
 
   const uint8_t character = WaitKey();
   PutChar(character);
-  if (character == kBackspace) {
+  if (character == kKeyBackspace) {
     // The spinner's cell gets its dark-grey placeholder back and the
     // cursor goes one cell left; at column 1 MoveCursor ignores the move.
     SetForeground(8);
@@ -55,7 +52,7 @@ void InputField(uint8_t length) {
     if (CursorColumn() < start_column || CursorRow() < start_row) MoveCursor(start_column, start_row);
     character = ReadKeySpinning(kSpinnerStep);
     const int column = CursorColumn();
-    if (character != kBackspace) {
+    if (character != kKeyBackspace) {
       ++count;
     } else if (column >= start_column && count > 0) {
       // In a field that starts in column 1 the cursor cannot go left of
@@ -64,5 +61,5 @@ void InputField(uint8_t length) {
       // another 256 keys.
       --count;
     }
-  } while (character != kEnter && character != kEsc && count != length);
+  } while (character != kKeyEnter && character != kKeyEsc && count != length);
 }

@@ -107,7 +107,7 @@ constexpr auto kCoderFields = Join(PersonalBlock(15), kCoderMiddle, kReferences)
 constexpr auto kModFields = Join(PersonalBlock(15), kModMiddle, kReferences);
 constexpr auto kSiteFields = Join(PersonalBlock(15), kSiteMiddle, kReferences);
 
-constexpr size_t kScreenBytes = 4000;
+constexpr size_t kScreenBytes = kTextScreenBytes;
 
 }  // namespace
 

@@ -16,15 +16,6 @@
 
 namespace {
 
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kEsc = 27;
-constexpr uint8_t kUp = 72;
-constexpr uint8_t kLeft = 75;
-constexpr uint8_t kRight = 77;
-constexpr uint8_t kDown = 80;
-constexpr uint8_t kPgUp = 73;
-constexpr uint8_t kPgDn = 81;
-
 constexpr int kExitEntry = 7;
 constexpr int kInfoEntry = 6;
 constexpr uint8_t kBarAttribute = 0x38;  // dark grey on cyan
@@ -40,11 +31,11 @@ uint8_t LastKey = 0;
 // of the row; the characters stay.  Cells off the 80 x 25 screen are left
 // alone.
 void HighlightBar(uint8_t row, uint8_t first_column, uint8_t last_column, uint8_t attribute) {
-  if (row < 1 || row > 25) return;
+  if (row < 1 || row > kTextRows) return;
   uint8_t* text = TextMemory();
-  for (int column = first_column; column <= last_column && column <= 80; ++column) {
+  for (int column = first_column; column <= last_column && column <= kTextColumns; ++column) {
     if (column < 1) continue;
-    text[(row - 1) * 160 + (column - 1) * 2 + 1] = attribute;
+    text[(row - 1) * kTextRowBytes + (column - 1) * kTextCellBytes + 1] = attribute;
   }
 }
 
@@ -58,22 +49,22 @@ void RunMenu() {
     LastKey = WaitKey();
     if (LastKey == 0) {
       LastKey = WaitKey();
-      if (LastKey == kUp || LastKey == kLeft) {
+      if (LastKey == kScanUp || LastKey == kScanLeft) {
         MenuChoice = MenuChoice == 1 ? 7 : MenuChoice - 1;
-      } else if (LastKey == kDown || LastKey == kRight) {
+      } else if (LastKey == kScanDown || LastKey == kScanRight) {
         MenuChoice = MenuChoice == 7 ? 1 : MenuChoice + 1;
       }
-    } else if (LastKey == kEsc) {
+    } else if (LastKey == kKeyEsc) {
       MenuChoice = kExitEntry;
       return;
-    } else if (LastKey == kEnter) {
+    } else if (LastKey == kKeyEnter) {
       return;
     }
   }
 }
 
-bool IsBackKey(uint8_t scan) { return scan == kUp || scan == kLeft || scan == kPgUp; }
-bool IsOnKey(uint8_t scan) { return scan == kDown || scan == kRight || scan == kPgDn; }
+bool IsBackKey(uint8_t scan) { return scan == kScanUp || scan == kScanLeft || scan == kScanPgUp; }
+bool IsOnKey(uint8_t scan) { return scan == kScanDown || scan == kScanRight || scan == kScanPgDn; }
 
 void ShowInfoPages() {
   HideCursor();
@@ -113,13 +104,13 @@ void StartUp() {
   InstallBreakGuard();
   HideCursor();
   FadeOut(30);
-  SetVideoMode(0x13);
+  SetVideoMode(kGraphicsMode);
   PcxData = TitlePicture;
   PcxSize = static_cast<uint16_t>(TitlePicture_size);
   ShowPcx();
   Pause(2000);
   FadeOut(30);
-  SetVideoMode(3);
+  SetVideoMode(kTextMode);
   HideCursor();
   // On the blank text screen this records the standard text palette as
   // the target of the next fade-in and turns every colour black.

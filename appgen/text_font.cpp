@@ -11,19 +11,11 @@ namespace {
 // The BIOS's load-user-font service (interrupt 10h, AX = 1110h): 256
 // glyphs of 16 bytes from character 0 into font block 0.  The mode stays
 // 80 x 25 and the screen's contents are unchanged; only their shapes change.
-void LoadFontGlyphs(const uint8_t* font) {
-  Registers registers;
-  registers.ax = 0x1110;
-  registers.bx = 16 << 8 | 0;
-  registers.cx = 256;
-  registers.dx = 0;
-  registers.es_pointer = const_cast<uint8_t*>(font);
-  VideoInterrupt(registers);
-}
+void LoadFontGlyphs(const uint8_t* font) { LoadFont(font, 16, 256, 0, 0); }
 
 }  // namespace
 
-void ShowScreen(const unsigned char* screen) { CopyToScreen(screen, 4000); }
+void ShowScreen(const unsigned char* screen) { CopyToScreen(screen, kTextScreenBytes); }
 
 void LoadTextFont() {
   SetForeground(7);

@@ -6,36 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#include "adapter_state.h"
 #include "vga_render.h"
 
 namespace {
-
-constexpr uint8_t kTextPalette[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
-
-// A busy adapter state: every cell a different character and attribute
-// (blinking ones included), glyph rows all different, a shown cursor.
-struct BusyAdapter {
-  std::vector<uint8_t> text = std::vector<uint8_t>(4000);
-  std::vector<uint8_t> pixels = std::vector<uint8_t>(64000);
-  std::vector<uint8_t> font = std::vector<uint8_t>(256 * 32);
-  std::vector<uint8_t> dac = std::vector<uint8_t>(768);
-  VideoState video;
-
-  explicit BusyAdapter(int mode) {
-    for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<uint8_t>(i * 37 + (i >> 3));
-    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 13 + (i >> 9));
-    for (size_t i = 0; i < font.size(); ++i) font[i] = static_cast<uint8_t>(i * 91 + 7);
-    for (size_t i = 0; i < dac.size(); ++i) dac[i] = static_cast<uint8_t>(i % 64);
-    video.mode = mode;
-    video.text = text.data();
-    video.pixels = pixels.data();
-    video.font = font.data();
-    video.dac = dac.data();
-    video.attribute_palette = kTextPalette;
-    video.cursor_row = 12;
-    video.cursor_column = 40;
-  }
-};
 
 // The time of one memcpy of `bytes`, measured on the spot so the ratio is
 // taken on the same machine and in the same state.
@@ -52,7 +26,8 @@ double MemcpySeconds(size_t bytes) {
 }
 
 void RenderBenchmark(benchmark::State& state, int mode) {
-  BusyAdapter adapter(mode);
+  AdapterState adapter;
+  adapter.MakeBusy(mode);
   Frame frame;
   RenderFrame(adapter.video, true, frame);
   bool blink = true;

@@ -26,14 +26,14 @@ void RunIntro(const IntroSettings& intro) {
   ReportVgaCheck();
   if (intro.start_music) intro.start_music();
   FadeOut(kIntroFadeDelay);
-  SetVideoMode(0x13);
+  SetVideoMode(kGraphicsMode);
   HideCursor();
   PcxData = intro.picture;
   PcxSize = intro.picture_size;
   ShowPcx();
   Pause(intro.hold_time);
   FadeOut(kIntroFadeDelay);
-  SetVideoMode(3);
+  SetVideoMode(kTextMode);
   ClearScreen();
   HideCursor();
   if (intro.stop_music) intro.stop_music();

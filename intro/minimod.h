@@ -14,7 +14,8 @@ constexpr uint16_t kModAlreadyPlaying = 2;
 constexpr uint16_t kModOutOfMemory = 4;
 
 // The song-end mode that plays on from position 0 at the song's end,
-// without end.  With any other mode the music falls silent at the end.
+// without end.  With any other mode the music falls silent once the song
+// has played through.
 constexpr uint16_t kModLoopFromStart = 4;
 
 // Finds out whether the host has an audio output; comes before the rest.
@@ -30,5 +31,8 @@ void ModPlay(uint16_t& status, uint16_t device, uint16_t mix_rate, uint16_t slid
              uint16_t song_end_mode, const std::string& file_name);
 
 // Stops the sound and frees the module; all playing has ended when it
-// returns.  Does nothing when nothing plays.
-void ModStop();
+// returns.  Does nothing when nothing plays, so it may run twice (once in
+// the intro's sequence, once at the program's end), and never throws:
+// memory running out while the music is written to --audio-out only loses
+// that file, with a line on the error output.
+void ModStop() noexcept;

@@ -8,9 +8,6 @@
 namespace morgavel {
 namespace {
 
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kEnter = 13;
-
 // A text field: the console's line input at the field's first cell,
 // keeping at most `maximum` characters of the line typed.
 std::string ReadTextField(int column, int row, int maximum) {
@@ -49,14 +46,14 @@ void ReadPhoneNumber(std::string_view label, int column, int row) {
         if (count == 3) PutChar(')');
         if (count == 6) PutChar('-');
       }
-    } else if (key == kBackspace) {
+    } else if (key == kKeyBackspace) {
       if (count > 0) {
         --count;
         number.pop_back();
         EraseCellLeft();
         if (count == 2 || count == 5) EraseCellLeft();
       }
-    } else if (key == kEnter) {
+    } else if (key == kKeyEnter) {
       WriteFileLine(label, number);
       return;
     }

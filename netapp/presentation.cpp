@@ -9,8 +9,6 @@
 namespace morgavel {
 namespace {
 
-constexpr int kPaletteBytes = 768;
-
 // The palette found at start-up, where every fade-up ends.
 uint8_t StartPalette[kPaletteBytes];
 // The palette the fades move between black and StartPalette.
@@ -22,45 +20,28 @@ uint8_t DacBlockCopy[kPaletteBytes];
 
 }  // namespace
 
+// Display page 0, text mode 3, then the font: 16 bytes a glyph, 256 glyphs
+// from character 0 into font block 0 (interrupt 10h, AX = 0500h, 0003h,
+// 1110h).
 void SetModeAndFont(const uint8_t* font) {
-  Registers page;
-  page.ax = 0x0500;
-  VideoInterrupt(page);
-
-  Registers mode;
-  mode.ax = 0x0003;
-  VideoInterrupt(mode);
-
-  Registers load;
-  load.ax = 0x1110;
-  load.bx = 16 << 8;  // BH = 16 bytes per glyph, BL = font block 0
-  load.cx = 256;
-  load.dx = 0;
-  load.es_pointer = const_cast<uint8_t*>(font);
-  VideoInterrupt(load);
+  SelectDisplayPage(0);
+  SetVideoMode(kTextMode);
+  LoadFont(font, 16, 256, 0, 0);
 }
 
+// The cursor-type service with CX = 2607h (start line 6 with bit 5 set:
+// hidden) and CX = 0506h (scan lines 5 and 6).
 void HideCursor() { SetCursorShape(0x26, 0x07); }
 
 void ShowCursor() { SetCursorShape(0x05, 0x06); }
 
-void ReadDacBlock(uint8_t* palette) {
-  Registers read;
-  read.ax = 0x1017;
-  read.bx = 0;
-  read.cx = 256;
-  read.es_pointer = palette;
-  VideoInterrupt(read);
-}
+// The DAC block services over all 256 registers from register 0
+// (interrupt 10h, AX = 1017h read and 1012h write).
+void ReadDacBlock(uint8_t* palette) { ReadPaletteBlock(palette, 0, kPaletteEntries); }
 
 void WriteDacBlock(const uint8_t* palette) {
   std::memcpy(DacBlockCopy, palette, kPaletteBytes);
-  Registers write;
-  write.ax = 0x1012;
-  write.bx = 0;
-  write.cx = 256;
-  write.es_pointer = DacBlockCopy;
-  VideoInterrupt(write);
+  WritePaletteBlock(DacBlockCopy, 0, kPaletteEntries);
 }
 
 void CaptureStartPalette() {

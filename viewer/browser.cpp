@@ -20,7 +20,7 @@ uint16_t read_key() {
 }
 
 void enter_ui_mode() {
-  SetVideoMode(3);
+  SetVideoMode(kTextMode);
   LoadFont(UiFont, 16, 256, 0, 0);
 }
 

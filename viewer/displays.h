@@ -6,12 +6,13 @@
 #include <cstdint>
 
 #include "ansi_interpreter.h"
+#include "pc_constants.h"
 
 namespace ombrisk {
 
 // Text cells of `rows` visible rows and the hidden row below them, 80
 // cells of two bytes a row.
-constexpr int text_row_bytes = 160;
+constexpr int text_row_bytes = kTextRowBytes;
 DisplayOperations text_display(uint8_t* cells, int rows);
 // Sets 80x25 (resolution 0) or 80x50 (resolution 1) text.
 void set_text_display_mode(int resolution);
@@ -24,10 +25,10 @@ void set_mini_display_mode();
 // The two pixels of each character code from 32 to 255, and the palette
 // of standard colours and blends.
 extern const uint8_t MiniPattern[224];
-extern const uint8_t MiniPalette[768];
+extern const uint8_t MiniPalette[kPaletteBytes];
 
 // The miniature's picture area: pixel columns 120 to 199.
-constexpr int mini_width = 320;
+constexpr int mini_width = kGraphicsWidth;
 constexpr int mini_left = 120;
 constexpr int mini_rows = 100;
 

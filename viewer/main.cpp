@@ -54,7 +54,7 @@ void browse() {
       case key_esc:
         // Mode 3 clears the screen and brings back the standard font and
         // cursor.
-        SetVideoMode(3);
+        SetVideoMode(kTextMode);
         EndProgram(0);
       case key_enter:
         view_current(current);

@@ -34,7 +34,7 @@ const uint8_t MiniPattern[224] = {
 // 32 + 32b + f the weak blend 1/4 C(f) + 3/4 C(b), black counting as
 // (5, 5, 5) in the blocks of b = 0.  Entries 22 and 56 stand apart from
 // that rule, as the adapter was first loaded.
-const uint8_t MiniPalette[768] = {
+const uint8_t MiniPalette[kPaletteBytes] = {
      0,  0,  0,  0,  0, 42,  0, 42,  0,  0, 42, 42,  // 0
     42,  0,  0, 42,  0, 42, 42, 21,  0, 42, 42, 42,  // 4
     21, 21, 21, 21, 21, 63, 21, 63, 21, 21, 63, 63,  // 8
@@ -104,7 +104,7 @@ const uint8_t MiniPalette[768] = {
 namespace {
 
 constexpr int width = mini_width;
-constexpr int height = 200;
+constexpr int height = kGraphicsHeight;
 
 // Pixel rows 2 to 199 of the picture area move up two rows; the two rows
 // that come free are black.  The margins stay.
@@ -145,14 +145,14 @@ DisplayOperations mini_display(uint8_t* pixels) {
 }
 
 void set_mini_display_mode() {
-  SetVideoMode(0x13);
+  SetVideoMode(kGraphicsMode);
   // The palette goes in at the start of a vertical retrace.
-  while (PortRead(0x3DA) & 8) {
+  while (PortRead(kInputStatusPort) & kVerticalRetraceBit) {
   }
-  while (!(PortRead(0x3DA) & 8)) {
+  while (!(PortRead(kInputStatusPort) & kVerticalRetraceBit)) {
   }
-  PortWrite(0x3C8, 0);
-  for (uint8_t component : MiniPalette) PortWrite(0x3C9, component);
+  PortWrite(kDacWriteIndexPort, 0);
+  for (uint8_t component : MiniPalette) PortWrite(kDacDataPort, component);
 }
 
 }  // namespace ombrisk

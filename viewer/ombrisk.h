@@ -9,6 +9,7 @@
 
 #include "ansi_interpreter.h"
 #include "file_list.h"
+#include "pc_constants.h"
 
 namespace ombrisk {
 
@@ -23,19 +24,22 @@ extern const char* const resolution_names[3];
 extern const char* const speed_names[5];
 
 // The key codes read_key gives.
-constexpr uint16_t key_backspace = 8;
-constexpr uint16_t key_enter = 13;
-constexpr uint16_t key_esc = 27;
-constexpr uint16_t key_f1 = 0x3b00;
-constexpr uint16_t key_f2 = 0x3c00;
-constexpr uint16_t key_f3 = 0x3d00;
-constexpr uint16_t key_f4 = 0x3e00;
-constexpr uint16_t key_up = 0x4800;
-constexpr uint16_t key_page_up = 0x4900;
-constexpr uint16_t key_left = 0x4b00;
-constexpr uint16_t key_right = 0x4d00;
-constexpr uint16_t key_down = 0x5000;
-constexpr uint16_t key_page_down = 0x5100;
+// An ordinary key is its character code; an extended key is its scan code
+// in the high byte.
+constexpr uint16_t extended_key(uint8_t scan) { return static_cast<uint16_t>(scan << 8); }
+constexpr uint16_t key_backspace = kKeyBackspace;
+constexpr uint16_t key_enter = kKeyEnter;
+constexpr uint16_t key_esc = kKeyEsc;
+constexpr uint16_t key_f1 = extended_key(kScanF1);
+constexpr uint16_t key_f2 = extended_key(kScanF2);
+constexpr uint16_t key_f3 = extended_key(kScanF3);
+constexpr uint16_t key_f4 = extended_key(kScanF4);
+constexpr uint16_t key_up = extended_key(kScanUp);
+constexpr uint16_t key_page_up = extended_key(kScanPgUp);
+constexpr uint16_t key_left = extended_key(kScanLeft);
+constexpr uint16_t key_right = extended_key(kScanRight);
+constexpr uint16_t key_down = extended_key(kScanDown);
+constexpr uint16_t key_page_down = extended_key(kScanPgDn);
 
 // Browser screen (browser.cpp).
 uint16_t read_key();

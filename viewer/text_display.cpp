@@ -46,10 +46,10 @@ DisplayOperations text_display(uint8_t* cells, int rows) {
 void set_text_display_mode(int resolution) {
   if (resolution == 1) {
     Select400ScanLines();
-    SetVideoMode(3);
+    SetVideoMode(kTextMode);
     LoadRomFont8x8();
   } else {
-    SetVideoMode(3);
+    SetVideoMode(kTextMode);
   }
 }
 

@@ -15,7 +15,7 @@ DisplayOperations display;
 
 // One delay unit is one read of the timer's control port, about a
 // microsecond: char_delay / 4 units give about 0 to 4 ms a character.
-void pace_character() { PortReadRepeated(0x43, char_delay / 4u); }
+void pace_character() { PortReadRepeated(kTimerControlPort, char_delay / 4u); }
 
 }  // namespace
 

@@ -1,8 +1,7 @@
 // The headless display: shows nothing and has no keyboard of its own; the
 // key script is its only input and the run's clock is emulated.
-#include "pc.h"
+#include "host_displays.h"
 
-namespace pc {
 namespace {
 
 class HeadlessDisplay : public Display {
@@ -17,5 +16,3 @@ class HeadlessDisplay : public Display {
 }  // namespace
 
 std::unique_ptr<Display> CreateHeadlessDisplay() { return std::make_unique<HeadlessDisplay>(); }
-
-}  // namespace pc

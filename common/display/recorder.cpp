@@ -31,15 +31,12 @@ extern "C" {
 }
 
 #include "host.h"
+#include "recorder.h"
 #include "shown_state.h"
 #include "vga_render.h"
 
 namespace {
 
-// One VGA frame at 70.086 Hz, and the blink phase of 16 frames that the
-// window display shows.
-constexpr int64_t kFrameNs = 14268060;
-constexpr int64_t kBlinkPeriodNs = 16 * kFrameNs;
 // How long a recording without sound waits for the music to start before
 // the file's header is written without a sound track.
 constexpr int64_t kSoundWaitNs = 2000000000;
@@ -146,7 +143,7 @@ class FfmpegRecorder : public Recorder {
     video_->pix_fmt = format_.pixels;
     video_->time_base = format_.time_base;
     // The frames come at their own moments; the nominal rate is the VGA's.
-    video_->framerate = {283220, 4041};
+    video_->framerate = {static_cast<int>(kNsPerSecond / 1000), static_cast<int>(kFrameNs / 1000)};
     if (!format_.square_pixels) {
       // The frame fills a 4:3 monitor, whatever its size.
       av_reduce(&video_->sample_aspect_ratio.num, &video_->sample_aspect_ratio.den, 4LL * height_, 3LL * width_,
@@ -626,13 +623,15 @@ class FfmpegRecorder : public Recorder {
 
 }  // namespace
 
+const char kRecordingFormats[] = ".mp4, .webm, .mkv, .gif or .apng";
+
 bool RecordingFormatKnown(const std::string& path) { return FormatOf(path) != nullptr; }
 
 std::unique_ptr<Recorder> CreateRecorder(const RecordSettings& settings, const std::string& program_name,
                                          std::string& error) {
   const Format* format = FormatOf(settings.path);
   if (!format) {
-    error = "record to .mp4, .webm, .mkv, .gif or .apng";
+    error = std::string("the file name ends in ") + kRecordingFormats;
     return nullptr;
   }
   // The recorder says itself what went wrong, in one line.

@@ -5,15 +5,15 @@
 
 namespace {
 
-size_t MemoryBytes(const VideoState& v) { return v.mode == 0x13 ? 64000 : static_cast<size_t>(v.rows) * 160; }
-const uint8_t* Memory(const VideoState& v) { return v.mode == 0x13 ? v.pixels : v.text; }
+size_t MemoryBytes(const VideoState& v) { return v.mode == kGraphicsMode ? kGraphicsBytes : static_cast<size_t>(v.rows) * kTextRowBytes; }
+const uint8_t* Memory(const VideoState& v) { return v.mode == kGraphicsMode ? v.pixels : v.text; }
 
 }  // namespace
 
 bool SameAsShown(const ShownState& s, const VideoState& v, bool blink_on) {
-  if (!s.valid || s.mode != v.mode || std::memcmp(s.dac, v.dac, 768) != 0) return false;
+  if (!s.valid || s.mode != v.mode || std::memcmp(s.dac, v.dac, kPaletteBytes) != 0) return false;
   if (s.memory.size() != MemoryBytes(v) || std::memcmp(s.memory.data(), Memory(v), s.memory.size()) != 0) return false;
-  if (v.mode == 0x13) return true;
+  if (v.mode == kGraphicsMode) return true;
   return s.rows == v.rows && s.char_height == v.char_height && s.blink_on == blink_on &&
          s.cursor_column == v.cursor_column && s.cursor_row == v.cursor_row && s.cursor_start == v.cursor_start &&
          s.cursor_end == v.cursor_end && std::memcmp(s.palette, v.attribute_palette, 16) == 0 &&
@@ -27,7 +27,7 @@ void Remember(ShownState& s, const VideoState& v, bool blink_on) {
   s.char_height = v.char_height;
   s.memory.assign(Memory(v), Memory(v) + MemoryBytes(v));
   std::memcpy(s.font, v.font, sizeof s.font);
-  std::memcpy(s.dac, v.dac, 768);
+  std::memcpy(s.dac, v.dac, kPaletteBytes);
   std::memcpy(s.palette, v.attribute_palette, 16);
   s.cursor_column = v.cursor_column;
   s.cursor_row = v.cursor_row;
@@ -37,12 +37,12 @@ void Remember(ShownState& s, const VideoState& v, bool blink_on) {
 }
 
 bool BlinkMatters(const VideoState& v) {
-  return v.mode != 0x13 && (!v.cursor_hidden() || HasBlinkingText(v));
+  return v.mode != kGraphicsMode && (!v.cursor_hidden() || HasBlinkingText(v));
 }
 
 bool HasBlinkingText(const VideoState& v) {
-  if (v.mode == 0x13) return false;
-  for (int i = 1; i < v.rows * 160; i += 2) {
+  if (v.mode == kGraphicsMode) return false;
+  for (int i = 1; i < v.rows * kTextRowBytes; i += kTextCellBytes) {
     if (v.text[i] & 0x80) return true;
   }
   return false;

@@ -12,7 +12,7 @@ struct ShownState {
   int mode = 0, rows = 0, char_height = 0;
   std::vector<uint8_t> memory;   // the text rows, or the mode 13h pixels
   uint8_t font[256 * 32];
-  uint8_t dac[768];
+  uint8_t dac[kPaletteBytes];
   uint8_t palette[16];
   int cursor_column = 0, cursor_row = 0;
   uint8_t cursor_start = 0, cursor_end = 0;

@@ -1,20 +1,27 @@
 // Decoding the terminal's key sequences.
 #include "terminal_keys.h"
 
+#include <algorithm>
+
 #include "cp437.h"
+#include "pc_constants.h"
 
 namespace {
 
-constexpr char kEsc = 0x1B;
+constexpr char kEsc = static_cast<char>(kKeyEsc);
+// The largest parameter a CSI sequence keeps; every key's numbers are far
+// below it.
+constexpr int kLargestParameter = 99999;
 
 void Add(std::vector<TerminalKey>& keys, BiosKey key) {
   if (key.valid) keys.push_back(TerminalKey{false, key});
 }
 
-// The modifier parameter of xterm's sequences: 1 + (shift 1, alt 2, ctrl 4).
+// The modifier parameter of xterm's sequences: 1 + (shift 1, alt 2, ctrl 4,
+// meta 8).  A number beyond those names no modifiers.
 KeyModifiers ModifiersOf(int parameter) {
   KeyModifiers m;
-  if (parameter > 1) {
+  if (parameter > 1 && parameter <= 16) {
     const int bits = parameter - 1;
     m.shift = bits & 1;
     m.alt = bits & 2;
@@ -95,7 +102,9 @@ size_t EscapeSequence(const std::string& input, std::vector<TerminalKey>& keys) 
     for (size_t i = 2; i < input.size(); ++i) {
       const char c = input[i];
       if (c >= '0' && c <= '9') {
-        if (count < 2) parameters[count] = parameters[count] * 10 + (c - '0');
+        // A number longer than any key's stops growing, so that a run of
+        // digits from a garbled or hostile stream cannot overflow it.
+        if (count < 2) parameters[count] = std::min(parameters[count] * 10 + (c - '0'), kLargestParameter);
       } else if (c == ';') {
         ++count;
       } else if (c >= 0x40 && c <= 0x7E) {
@@ -174,4 +183,15 @@ void DecodeTerminalKeys(std::string& input, bool flush, std::vector<TerminalKey>
     ++pos;
   }
   input.erase(0, pos);
+}
+
+void TerminalInput::Add(const char* bytes, size_t count, int64_t now_ns) {
+  if (count == 0) return;
+  if (bytes_.empty()) waiting_since_ = now_ns;
+  bytes_.append(bytes, count);
+}
+
+void TerminalInput::Decode(int64_t now_ns, std::vector<TerminalKey>& keys) {
+  if (bytes_.empty()) return;
+  DecodeTerminalKeys(bytes_, now_ns >= FlushAt(), keys);
 }

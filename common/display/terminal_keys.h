@@ -7,9 +7,12 @@
 // no key of its own for it; Ctrl-C is the ordinary key 3.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "pc_constants.h"
 #include "pc_keys.h"
 
 struct TerminalKey {
@@ -21,3 +24,24 @@ struct TerminalKey {
 // An ESC that may still be the start of a sequence stays in `input` unless
 // `flush` is set (no more bytes came in time): then it is the Esc key.
 void DecodeTerminalKeys(std::string& input, bool flush, std::vector<TerminalKey>& keys);
+
+// The terminal's input as its bytes arrive: complete keys are decoded at
+// once, and an ESC that no more bytes follow counts as the Esc key once
+// kEscapeTimeoutNs have passed since the bytes before it began to wait.
+class TerminalInput {
+ public:
+  static constexpr int64_t kEscapeTimeoutNs = 50 * kNsPerMs;
+
+  // Bytes read from the terminal at `now_ns`.
+  void Add(const char* bytes, size_t count, int64_t now_ns);
+  // The keys the bytes so far complete at `now_ns`.
+  void Decode(int64_t now_ns, std::vector<TerminalKey>& keys);
+  // True while bytes wait for the rest of a sequence.
+  bool Waiting() const { return !bytes_.empty(); }
+  // When the waiting bytes are taken as they stand.
+  int64_t FlushAt() const { return waiting_since_ + kEscapeTimeoutNs; }
+
+ private:
+  std::string bytes_;
+  int64_t waiting_since_ = 0;
+};

@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kTextWidth = 720;
 constexpr int kTextHeight = 400;
-constexpr int kColumns = 80;
+constexpr int kColumns = kTextColumns;
 
 struct Rgb {
   uint8_t r, g, b;
@@ -123,7 +123,7 @@ void RenderText(const VideoState& video, bool blink_on, Frame& frame) {
 }
 
 void RenderGraphics(const VideoState& video, Frame& frame) {
-  SizeFrame(frame, 320, 200);
+  SizeFrame(frame, kGraphicsWidth, kGraphicsHeight);
   uint32_t colours[256];
   for (int i = 0; i < 256; ++i) colours[i] = Packed(DacColour(video.dac, i));
   uint8_t* out = frame.rgb.data();
@@ -137,7 +137,7 @@ void RenderGraphics(const VideoState& video, Frame& frame) {
 }  // namespace
 
 void RenderFrame(const VideoState& video, bool blink_on, Frame& frame) {
-  if (video.mode == 0x13) {
+  if (video.mode == kGraphicsMode) {
     RenderGraphics(video, frame);
   } else {
     RenderText(video, blink_on, frame);

@@ -7,124 +7,91 @@
 // cursor toggle every 16 frames of the VGA's 70.086 Hz, taken from the
 // clock.
 #include <SDL.h>
-
-#include <time.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
-#include "cp437.h"
 #include "held_keys.h"
-#include "host.h"
-#include "pc_keys.h"
+#include "host_displays.h"
+#include "monotonic_clock.h"
 #include "shown_state.h"
 #include "vga_render.h"
+#include "window_keys.h"
 #include "window_picture.h"
 
 namespace {
 
-constexpr int64_t kBlinkPeriodNs = 16 * 14268060;  // 16 frames at 70.086 Hz
 
-int64_t MonotonicNs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+constexpr char kNoDesktop[] = "no desktop to open a window on: try --display=terminal";
+
+// SDL's video drivers that show nothing to anybody: they stand in for a
+// desktop on servers and in tests.  SDL falls back on one of them when no
+// desktop answers (a stale DISPLAY, say), so they count only when
+// SDL_VIDEODRIVER names them.
+bool ShowsNothing(const char* driver) {
+  for (const char* name : {"offscreen", "dummy", "evdev"}) {
+    if (strcasecmp(driver, name) == 0) return true;
+  }
+  return false;
 }
 
-bool OpenVideo() {
+// True when SDL_VIDEODRIVER (one name, or several separated by commas)
+// names this driver.
+bool AskedFor(const char* driver) {
+  const char* wanted = std::getenv("SDL_VIDEODRIVER");
+  if (!wanted) return false;
+  const std::string_view list(wanted);
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t comma = list.find(',', start);
+    if (comma == std::string_view::npos) comma = list.size();
+    const std::string name(list.substr(start, comma - start));
+    if (strcasecmp(name.c_str(), driver) == 0) return true;
+    start = comma + 1;
+  }
+  return false;
+}
+
+// Closes SDL's video, and with nothing else of SDL in use its own
+// connections (the desktop bus among them) too.
+void CloseVideo() {
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+}
+
+// Opens SDL's video on a driver that someone can see; false with `error`
+// set when there is none.
+bool OpenVideo(std::string& error) {
   // Signals keep their ordinary effect: SDL would otherwise turn them into
   // a close request that only a polling program would notice.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = "cannot open a window: " + QuoteForMessage(SDL_GetError());
+    return false;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || (ShowsNothing(driver) && !AskedFor(driver))) {
+    CloseVideo();
+    error = kNoDesktop;
+    return false;
+  }
   // On X11 the picture goes straight to the window system through shared
   // memory: a framebuffer kept in a GPU texture would be uploaded whole for
   // every changed line, and costs much more where the GPU is emulated.
   // Other window systems have only the texture framebuffer.
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver && std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   return true;
-}
-
-// The BIOS codes of an SDL key event, or an invalid key.
-BiosKey TranslateKey(const SDL_Keysym& keysym) {
-  const Uint16 mod = keysym.mod;
-  KeyModifiers m;
-  m.shift = (mod & KMOD_SHIFT) != 0;
-  m.ctrl = (mod & KMOD_CTRL) != 0;
-  m.alt = (mod & KMOD_ALT) != 0;
-  const SDL_Keycode sym = keysym.sym;
-
-  static const struct {
-    SDL_Keycode sym;
-    PcKey key;
-  } kNamed[] = {
-      {SDLK_RETURN, PcKey::kEnter}, {SDLK_KP_ENTER, PcKey::kEnter}, {SDLK_ESCAPE, PcKey::kEsc},
-      {SDLK_BACKSPACE, PcKey::kBackspace}, {SDLK_TAB, PcKey::kTab}, {SDLK_UP, PcKey::kUp},
-      {SDLK_DOWN, PcKey::kDown}, {SDLK_LEFT, PcKey::kLeft}, {SDLK_RIGHT, PcKey::kRight},
-      {SDLK_PAGEUP, PcKey::kPgUp}, {SDLK_PAGEDOWN, PcKey::kPgDn}, {SDLK_HOME, PcKey::kHome},
-      {SDLK_END, PcKey::kEnd}, {SDLK_INSERT, PcKey::kIns}, {SDLK_DELETE, PcKey::kDel},
-      {SDLK_F1, PcKey::kF1}, {SDLK_F2, PcKey::kF2}, {SDLK_F3, PcKey::kF3}, {SDLK_F4, PcKey::kF4},
-      {SDLK_F5, PcKey::kF5}, {SDLK_F6, PcKey::kF6}, {SDLK_F7, PcKey::kF7}, {SDLK_F8, PcKey::kF8},
-      {SDLK_F9, PcKey::kF9}, {SDLK_F10, PcKey::kF10}, {SDLK_F11, PcKey::kF11}, {SDLK_F12, PcKey::kF12},
-  };
-  for (const auto& k : kNamed) {
-    if (k.sym == sym) return NamedPcKey(k.key, m);
-  }
-
-  // The keypad: with Num Lock its digits and point type themselves, without
-  // it they are the cursor keys they are printed with.
-  static const struct {
-    SDL_Keycode sym;
-    char digit;
-    PcKey key;
-    uint8_t scan;
-  } kKeypad[] = {
-      {SDLK_KP_7, '7', PcKey::kHome, 0x47}, {SDLK_KP_8, '8', PcKey::kUp, 0x48}, {SDLK_KP_9, '9', PcKey::kPgUp, 0x49},
-      {SDLK_KP_4, '4', PcKey::kLeft, 0x4B}, {SDLK_KP_6, '6', PcKey::kRight, 0x4D}, {SDLK_KP_1, '1', PcKey::kEnd, 0x4F},
-      {SDLK_KP_2, '2', PcKey::kDown, 0x50}, {SDLK_KP_3, '3', PcKey::kPgDn, 0x51}, {SDLK_KP_0, '0', PcKey::kIns, 0x52},
-      {SDLK_KP_PERIOD, '.', PcKey::kDel, 0x53},
-  };
-  for (const auto& k : kKeypad) {
-    if (k.sym != sym) continue;
-    if ((mod & KMOD_NUM) && !m.ctrl && !m.alt) return BiosKey{static_cast<uint8_t>(k.digit), k.scan, true};
-    return NamedPcKey(k.key, m);
-  }
-  if (sym == SDLK_KP_5) return (mod & KMOD_NUM) ? BiosKey{'5', 0x4C, true} : BiosKey{};
-  if (sym == SDLK_KP_PLUS) return BiosKey{'+', 0x4E, true};
-  if (sym == SDLK_KP_MINUS) return BiosKey{'-', 0x4A, true};
-  if (sym == SDLK_KP_MULTIPLY) return BiosKey{'*', 0x37, true};
-  if (sym == SDLK_KP_DIVIDE) return BiosKey{'/', 0x35, true};
-
-  // A key that types a letter beyond ASCII (on keyboards other than the
-  // US one) gives its code page 437 code, with scan code 0 as the PC gives
-  // for characters typed by their code.
-  if (sym >= 0xA0 && sym < 0x10000) {
-    const int code = UnicodeToCp437(static_cast<char32_t>(sym));
-    return code >= 0x80 ? BiosKey{static_cast<uint8_t>(code), 0, true} : BiosKey{};
-  }
-  if (sym < 32 || sym > 126) return BiosKey{};
-  // Printable keys: the character the key types on a US keyboard with the
-  // shift state held; Caps Lock shifts letters only.
-  char c = static_cast<char>(sym);
-  if (c >= 'a' && c <= 'z') {
-    if (m.shift != ((mod & KMOD_CAPS) != 0)) c = static_cast<char>(c - 'a' + 'A');
-  } else if (m.shift) {
-    static const char kPlain[] = "1234567890-=[]\\;',./`";
-    static const char kShifted[] = "!@#$%^&*()_+{}|:\"<>?~";
-    if (const char* p = std::strchr(kPlain, c)) c = kShifted[p - kPlain];
-  }
-  return CharacterKey(c, m);
 }
 
 class WindowDisplay : public Display {
  public:
   bool Open(std::string& error) {
-    if (!OpenVideo()) {
-      error = SDL_GetError();
-      return false;
-    }
+    if (!OpenVideo(error)) return false;
     video_open_ = true;
     // Two lines of the 4:3 picture per VGA line when the desktop has room.
     int factor = 1;
@@ -134,7 +101,7 @@ class WindowDisplay : public Display {
     window_ = SDL_CreateWindow(ProgramName().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                SDL_WINDOW_RESIZABLE);
     if (!window_) {
-      error = SDL_GetError();
+      error = "cannot open a window: " + QuoteForMessage(SDL_GetError());
       return false;
     }
     SDL_SetWindowMinimumSize(window_, 320, 240);
@@ -171,7 +138,7 @@ class WindowDisplay : public Display {
 
   void wait(int milliseconds) override {
     if (!window_) return;
-    const int64_t deadline = MonotonicNs() + static_cast<int64_t>(milliseconds) * 1000000;
+    const int64_t deadline = MonotonicNs() + static_cast<int64_t>(milliseconds) * kNsPerMs;
     keys_delivered_ = false;
     for (;;) {
       if (held_.Deliver()) return;
@@ -182,7 +149,7 @@ class WindowDisplay : public Display {
       const int64_t toggle = start_ns_ + ((now - start_ns_) / kBlinkPeriodNs + 1) * kBlinkPeriodNs;
       const int64_t until = blinking_ ? std::min(deadline, toggle) : deadline;
       SDL_Event event;
-      const int timeout = static_cast<int>(std::max<int64_t>((until - now + 999999) / 1000000, 1));
+      const int timeout = static_cast<int>(std::max<int64_t>((until - now + kNsPerMs - 1) / kNsPerMs, 1));
       if (SDL_WaitEventTimeout(&event, timeout)) {
         Handle(event);
         poll();
@@ -198,12 +165,7 @@ class WindowDisplay : public Display {
     picture_ = nullptr;
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
-    if (video_open_) {
-      SDL_QuitSubSystem(SDL_INIT_VIDEO);
-      // With nothing else of SDL in use, its own connections (the desktop
-      // bus among them) are closed too.
-      if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
-    }
+    if (video_open_) CloseVideo();
     video_open_ = false;
   }
 
@@ -271,7 +233,7 @@ class WindowDisplay : public Display {
     present();
     for (;;) {
       SDL_Event event;
-      if (!SDL_WaitEventTimeout(&event, static_cast<int>(kBlinkPeriodNs / 1000000))) {
+      if (!SDL_WaitEventTimeout(&event, static_cast<int>(kBlinkPeriodNs / kNsPerMs))) {
         present();
         continue;
       }
@@ -288,10 +250,10 @@ class WindowDisplay : public Display {
   // True for a text screen with anything on it: a blank screen (where the
   // intros and most programs end) is not worth holding.
   static bool ShowsText(const VideoState& video) {
-    if (video.mode == 0x13) return false;
-    for (int i = 0; i < video.rows * 80; ++i) {
-      const uint8_t code = video.text[i * 2];
-      const uint8_t attribute = video.text[i * 2 + 1];
+    if (video.mode == kGraphicsMode) return false;
+    for (int i = 0; i < video.rows * kTextColumns; ++i) {
+      const uint8_t code = video.text[i * kTextCellBytes];
+      const uint8_t attribute = video.text[i * kTextCellBytes + 1];
       if ((code != ' ' && code != 0 && code != 255) || (attribute & 0x70) != 0) return true;
     }
     return false;
@@ -382,10 +344,15 @@ std::unique_ptr<Display> CreateWindowDisplay(std::string& error) {
 }
 
 bool GraphicalDisplayAvailable() {
-  const char* x = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((!x || !*x) && (!wayland || !*wayland)) return false;
-  if (!OpenVideo()) return false;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // Without a desktop named in the environment, and no driver asked for,
+  // the terminal is the better guess than whatever SDL would find.
+  const auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+  };
+  if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) return false;
+  std::string error;
+  if (!OpenVideo(error)) return false;
+  CloseVideo();
   return true;
 }

@@ -4,20 +4,50 @@
 #include <cstring>
 
 #include "pc.h"
+#include "rom_font_8x8.h"
 
 using namespace pc;
 
 namespace {
 
+// In the 320x200 picture mode the console writes into the picture, as the
+// BIOS teletype does: a grid of 40 by 25 cells of 8 by 8 pixels, each
+// character drawn with the ROM's 8x8 glyph.
+constexpr int kGlyphSize = 8;
+constexpr int kPictureColumns = kGraphicsWidth / kGlyphSize;
+
+bool PictureMode() { return machine->mode == kGraphicsMode; }
+
+int Columns() { return PictureMode() ? kPictureColumns : kTextColumns; }
+
+// The glyph's set pixels take the attribute's foreground colour and the
+// others colour 0, whatever the picture held there.
+void DrawGlyph(int column, int row, uint8_t c, uint8_t attribute) {
+  const uint8_t* glyph = rom_font_8x8 + c * kGlyphSize;
+  uint8_t* cell = machine->graphics + (row * kGlyphSize) * kGraphicsWidth + column * kGlyphSize;
+  const uint8_t colour = attribute & 0x0F;
+  for (int y = 0; y < kGlyphSize; ++y) {
+    for (int x = 0; x < kGlyphSize; ++x) cell[y * kGraphicsWidth + x] = (glyph[y] & (0x80 >> x)) ? colour : 0;
+  }
+}
+
+// A line feed on the last row moves the whole screen up one row; the row
+// that comes free is blanks in the current attribute, or in the picture
+// mode eight pixel rows of colour 0.
 void LineFeed() {
   Machine& m = *machine;
-  if (++m.cursor_row >= m.rows) {
-    m.cursor_row = m.rows - 1;
-    std::memmove(m.text, m.text + 160, static_cast<size_t>(m.rows - 1) * 160);
-    for (int c = 0; c < 80; ++c) {
-      TextCell(c, m.rows - 1)[0] = ' ';
-      TextCell(c, m.rows - 1)[1] = m.attribute;
-    }
+  if (++m.cursor_row < m.rows) return;
+  m.cursor_row = m.rows - 1;
+  if (PictureMode()) {
+    constexpr int kRowBytes = kGlyphSize * kGraphicsWidth;
+    std::memmove(m.graphics, m.graphics + kRowBytes, kGraphicsBytes - kRowBytes);
+    std::memset(m.graphics + kGraphicsBytes - kRowBytes, 0, kRowBytes);
+    return;
+  }
+  std::memmove(m.text, m.text + kTextRowBytes, static_cast<size_t>(m.rows - 1) * kTextRowBytes);
+  for (int c = 0; c < kTextColumns; ++c) {
+    TextCell(c, m.rows - 1)[0] = ' ';
+    TextCell(c, m.rows - 1)[1] = m.attribute;
   }
 }
 
@@ -37,9 +67,13 @@ void Emit(uint8_t c) {
       m.cursor_column = 0;
       break;
     default:
-      TextCell(m.cursor_column, m.cursor_row)[0] = c;
-      TextCell(m.cursor_column, m.cursor_row)[1] = m.attribute;
-      if (++m.cursor_column >= 80) {
+      if (PictureMode()) {
+        DrawGlyph(m.cursor_column, m.cursor_row, c, m.attribute);
+      } else {
+        TextCell(m.cursor_column, m.cursor_row)[0] = c;
+        TextCell(m.cursor_column, m.cursor_row)[1] = m.attribute;
+      }
+      if (++m.cursor_column >= Columns()) {
         m.cursor_column = 0;
         LineFeed();
       }
@@ -86,7 +120,7 @@ void PutLine(std::string_view text) {
 
 void MoveCursor(int column, int row) {
   Machine& m = *machine;
-  if (column < 1 || column > 80 || row < 1 || row > m.rows) return;
+  if (column < 1 || column > Columns() || row < 1 || row > m.rows) return;
   m.cursor_column = column - 1;
   m.cursor_row = row - 1;
 }
@@ -111,7 +145,7 @@ uint8_t StartupAttribute() { return machine->startup_attribute; }
 void ClearScreen() {
   Machine& m = *machine;
   for (int r = 0; r < m.rows; ++r) {
-    for (int c = 0; c < 80; ++c) {
+    for (int c = 0; c < kTextColumns; ++c) {
       TextCell(c, r)[0] = ' ';
       TextCell(c, r)[1] = m.attribute;
     }
@@ -120,7 +154,7 @@ void ClearScreen() {
 }
 
 void SetTextMode() {
-  SetVideoMode(3);
+  SetVideoMode(kTextMode);
   machine->attribute = machine->startup_attribute;
 }
 

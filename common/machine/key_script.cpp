@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "cp437.h"
+#include "host.h"
+#include "pc_constants.h"
 #include "pc_keys.h"
 
 namespace {
@@ -18,13 +20,32 @@ struct KeyName {
 };
 
 constexpr KeyName kNamedKeys[] = {
-    {"Enter", 13, 0x1C}, {"Esc", 27, 0x01},   {"Backspace", 8, 0x0E}, {"Tab", 9, 0x0F},
-    {"Up", 0, 0x48},     {"Down", 0, 0x50},   {"Left", 0, 0x4B},      {"Right", 0, 0x4D},
-    {"PgUp", 0, 0x49},   {"PgDn", 0, 0x51},   {"Home", 0, 0x47},      {"End", 0, 0x4F},
-    {"Ins", 0, 0x52},    {"Del", 0, 0x53},    {"F1", 0, 0x3B},        {"F2", 0, 0x3C},
-    {"F3", 0, 0x3D},     {"F4", 0, 0x3E},     {"F5", 0, 0x3F},        {"F6", 0, 0x40},
-    {"F7", 0, 0x41},     {"F8", 0, 0x42},     {"F9", 0, 0x43},        {"F10", 0, 0x44},
-    {"F11", 0, 0x85},    {"F12", 0, 0x86},
+    {"Enter", kKeyEnter, kScanEnter},
+    {"Esc", kKeyEsc, kScanEsc},
+    {"Backspace", kKeyBackspace, kScanBackspace},
+    {"Tab", kKeyTab, kScanTab},
+    {"Up", 0, kScanUp},
+    {"Down", 0, kScanDown},
+    {"Left", 0, kScanLeft},
+    {"Right", 0, kScanRight},
+    {"PgUp", 0, kScanPgUp},
+    {"PgDn", 0, kScanPgDn},
+    {"Home", 0, kScanHome},
+    {"End", 0, kScanEnd},
+    {"Ins", 0, kScanIns},
+    {"Del", 0, kScanDel},
+    {"F1", 0, kScanF1},
+    {"F2", 0, kScanF1 + 1},
+    {"F3", 0, kScanF1 + 2},
+    {"F4", 0, kScanF1 + 3},
+    {"F5", 0, kScanF1 + 4},
+    {"F6", 0, kScanF1 + 5},
+    {"F7", 0, kScanF1 + 6},
+    {"F8", 0, kScanF1 + 7},
+    {"F9", 0, kScanF1 + 8},
+    {"F10", 0, kScanF1 + 9},
+    {"F11", 0, kScanF11},
+    {"F12", 0, kScanF12},
 };
 
 bool EqualsNoCase(std::string_view a, const char* b) {
@@ -36,10 +57,14 @@ bool EqualsNoCase(std::string_view a, const char* b) {
   return true;
 }
 
-// Decodes one UTF-8 character at `pos`; -1 when the bytes are not UTF-8.
+// Decodes one UTF-8 character at `pos` and moves past it; -1 (and `pos`
+// unmoved) when the bytes there are not UTF-8.  Only the shortest form of
+// a character counts: an overlong form (C0 AF for "/") would let a
+// character pass for another one, and surrogates and numbers beyond
+// U+10FFFF are no characters.
 int32_t DecodeUtf8(std::string_view s, size_t& pos) {
   const auto b0 = static_cast<unsigned char>(s[pos]);
-  int length = b0 < 0x80 ? 1 : (b0 >> 5) == 6 ? 2 : (b0 >> 4) == 14 ? 3 : (b0 >> 3) == 30 ? 4 : 0;
+  const int length = b0 < 0x80 ? 1 : (b0 >> 5) == 6 ? 2 : (b0 >> 4) == 14 ? 3 : (b0 >> 3) == 30 ? 4 : 0;
   if (length == 0 || pos + length > s.size()) return -1;
   int32_t c = length == 1 ? b0 : b0 & (0x7F >> length);
   for (int i = 1; i < length; ++i) {
@@ -47,6 +72,8 @@ int32_t DecodeUtf8(std::string_view s, size_t& pos) {
     if ((b >> 6) != 2) return -1;
     c = (c << 6) | (b & 0x3F);
   }
+  constexpr int32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < kShortest[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return -1;
   pos += length;
   return c;
 }
@@ -58,15 +85,26 @@ constexpr long long kMaxWaitMs = 999999999999;
 }  // namespace
 
 std::string QuoteForMessage(std::string_view text) {
+  // Control characters would act on the terminal the message is read on:
+  // the C0 ones, DEL, and the C1 ones (U+0080 to U+009F, which a terminal
+  // may take as ESC sequences), as well as bytes that are not UTF-8 and so
+  // may be C1 controls to a terminal of eight-bit characters.  Each of
+  // their bytes is written as \xNN.
   std::string out;
-  for (const char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F) {
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const size_t start = pos;
+    const int32_t c = DecodeUtf8(text, pos);
+    const bool control = c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F);
+    if (!control) {
+      out.append(text.substr(start, pos - start));
+      continue;
+    }
+    if (pos == start) ++pos;  // a byte that is not UTF-8
+    for (size_t i = start; i < pos; ++i) {
       char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02X", b);
+      std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(text[i]));
       out += escape;
-    } else {
-      out.push_back(c);
     }
   }
   return out;

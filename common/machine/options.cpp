@@ -1,10 +1,16 @@
 // The host options, read before the program sees its command line.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
-#include "pc.h"
+#include "host.h"
 
-namespace pc {
 namespace {
 
 const char kHelp[] =
@@ -15,7 +21,7 @@ const char kHelp[] =
     "                         {Tab} {Up} {Down} {Left} {Right} {PgUp} {PgDn} {Home} {End}\n"
     "                         {Ins} {Del} {F1}..{F12} {Ctrl-A}..{Ctrl-Z} {Alt-A}..{Alt-Z}\n"
     "                         {Ctrl-Break}, {wait:MS} to wait, {{ for a brace\n"
-    "  --keys-file=FILE       the key script from a file\n"
+    "  --keys-file=FILE       the key script from a file or a pipe (at most 1 MiB)\n"
     "  --idle-limit=MS        headless: stop MS ms after the last scripted key (exit 124;\n"
     "                         default 60000)\n"
     "  --stop-at=MS           stop the run at that moment of its clock (exit 124)\n"
@@ -25,13 +31,14 @@ const char kHelp[] =
     "  --record=FILE          record the run as a video with its sound: .mp4 (H.264,\n"
     "                         AAC), .webm (VP9, Opus), .mkv (lossless FFV1, FLAC),\n"
     "                         .gif or .apng (640x480, no sound)\n"
-    "  --record-size=WxH      the recording's frame size (default 720x400 shown at 4:3)\n"
+    "  --record-size=WxH      the recording's frame size (default 720x400, shown 4:3)\n"
     "  --record-from=MS       start the recording at that moment of the run's clock\n"
     "  --record-to=MS         end the recording at that moment of the run's clock\n"
     "  --adapter=KIND         the display adapter the BIOS reports: vga-color (default),\n"
     "                         vga-mono, ega-color, ega-mono, mcga-color, mcga-mono, cga,\n"
     "                         mda, none\n"
-    "  --help                 this text\n";
+    "  --help                 this text\n"
+    "Relative file names are taken from the directory the program starts in.\n";
 
 bool ParseMs(const std::string& text, int64_t& value) {
   if (text.empty() || text.size() > 12) return false;
@@ -69,23 +76,83 @@ bool ParseAdapter(const std::string& text, AdapterSetting& adapter) {
   return false;
 }
 
-// Reads a whole file; false when it cannot be opened or read (a folder
-// opens but cannot be read, and must not pass for an empty script).
-bool ReadWholeFile(const std::string& path, std::string& text) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  char block[4096];
-  size_t got;
-  while ((got = std::fread(block, 1, sizeof block, f)) > 0) text.append(block, got);
-  const bool read = !std::ferror(f);
-  std::fclose(f);
-  return read;
+// The directory the program was started in ("" when the host cannot say).
+std::string start_directory;
+
+std::string CurrentDirectory() {
+  std::vector<char> buffer(256);
+  for (;;) {
+    if (getcwd(buffer.data(), buffer.size())) return buffer.data();
+    if (errno != ERANGE || buffer.size() > (1u << 20)) return "";
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+// A key script is typed by hand or made by a script; a megabyte of it is
+// more keys than any run needs.
+constexpr size_t kMostKeyScriptBytes = 1 << 20;
+
+// Reads a key script file into `text`; on failure returns false with the
+// reason in `error`.  Only a regular file or a pipe holds a script: a
+// device such as /dev/zero would never end, and a folder holds no text.
+bool ReadKeyScriptFile(const std::string& path, std::string& text, std::string& error) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    error = std::string("cannot read the file: ") + std::strerror(errno);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) {
+    error = "a key script is a regular file or a pipe";
+    return false;
+  }
+  if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kMostKeyScriptBytes) {
+    error = "a key script is at most 1 MiB";
+    return false;
+  }
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = std::string("cannot read the file: ") + std::strerror(errno);
+    return false;
+  }
+  // The name may have been replaced between the look and the opening.
+  if (fstat(fd, &st) != 0 || (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode))) {
+    close(fd);
+    error = "a key script is a regular file or a pipe";
+    return false;
+  }
+  // Read in place into one buffer, one byte past the limit so that a
+  // longer pipe shows.
+  text.resize(kMostKeyScriptBytes + 1);
+  size_t got = 0;
+  bool failed = false;
+  while (got < text.size()) {
+    const ssize_t n = read(fd, text.data() + got, text.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) failed = true;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  const int read_errno = errno;
+  close(fd);
+  text.resize(got);
+  if (failed) {
+    error = std::string("cannot read the file: ") + std::strerror(read_errno);
+    return false;
+  }
+  if (got > kMostKeyScriptBytes) {
+    error = "a key script is at most 1 MiB";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
 
-bool ParseOptions(int argc, char** argv, Options& options, std::vector<std::string>& rest,
-                  std::string& error) {
+bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::vector<std::string>& rest,
+                      std::string& error) {
+  // Taken before the program can change directory: the files the options
+  // name are the ones a user meant where the program was started.
+  start_directory = CurrentDirectory();
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -120,9 +187,9 @@ bool ParseOptions(int argc, char** argv, Options& options, std::vector<std::stri
       }
     } else if (name == "--keys-file" && has_value) {
       options.scripted = true;
-      std::string text;
-      if (!ReadWholeFile(value, text)) {
-        error = "bad host option " + QuoteForMessage(arg) + ": cannot read the file";
+      std::string text, why;
+      if (!ReadKeyScriptFile(PathFromStartDirectory(value), text, why)) {
+        error = "bad host option " + QuoteForMessage(arg) + ": " + why;
         return false;
       }
       if (!ParseKeyScript(text, options.keys, error)) {
@@ -140,17 +207,13 @@ bool ParseOptions(int argc, char** argv, Options& options, std::vector<std::stri
         return false;
       }
     } else if (name == "--snapshot" && has_value && !value.empty()) {
-      options.snapshot = value;
+      options.snapshot = PathFromStartDirectory(value);
     } else if (name == "--dump" && has_value && !value.empty()) {
-      options.dump = value;
+      options.dump = PathFromStartDirectory(value);
     } else if (name == "--audio-out" && has_value && !value.empty()) {
-      options.audio_out = value;
+      options.audio_out = PathFromStartDirectory(value);
     } else if (name == "--record" && has_value && !value.empty()) {
-      if (!RecordingFormatKnown(value)) {
-        error = "bad host option " + QuoteForMessage(arg) + ": record to .mp4, .webm, .mkv, .gif or .apng";
-        return false;
-      }
-      options.record.path = value;
+      options.record.path = PathFromStartDirectory(value);
     } else if (name == "--record-size" && has_value) {
       if (!ParseFrameSize(value, options.record.width, options.record.height)) {
         error = "bad host option " + QuoteForMessage(arg) + ": give an even WIDTHxHEIGHT from 320x200 to 3840x2160";
@@ -183,4 +246,10 @@ bool ParseOptions(int argc, char** argv, Options& options, std::vector<std::stri
   return true;
 }
 
-}  // namespace pc
+std::string PathFromStartDirectory(std::string_view path) {
+  if (path.empty() || path.front() == '/' || start_directory.empty()) return std::string(path);
+  std::string full = start_directory;
+  if (full.back() != '/') full.push_back('/');
+  full.append(path);
+  return full;
+}

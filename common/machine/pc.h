@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,55 +12,54 @@
 #include "host.h"
 #include "key_script.h"
 #include "machine.h"
+#include "pc_constants.h"
 
 namespace pc {
 
 constexpr int kTextMemorySize = 0x8000;
 constexpr int kGraphicsMemorySize = 0x10000;
 constexpr int kKeyBufferSize = 15;
-// One VGA frame: 449 lines of 100 character clocks of 9 dots at 28.322 MHz
-// (70.086 Hz).  Frame n starts with its vertical retrace at n frames of the
-// run's clock.
-constexpr int64_t kFrameNs = 14268060;
 
 // Thrown to unwind the program when it ends; caught by RunProgram.
 struct ProgramExit {
   int code;
 };
 
-enum class AdapterSetting { kVgaColor, kVgaMono, kEgaColor, kEgaMono, kMcgaColor, kMcgaMono, kCga, kMda, kNone };
+using Options = HostOptions;
 
-struct Options {
-  std::string display;          // "", "window", "terminal", "headless"
-  std::vector<ScriptKey> keys;
-  bool scripted = false;        // --keys or --keys-file was given
-  int64_t idle_limit_ms = 60000;
-  int64_t stop_at_ms = -1;
-  std::string snapshot;
-  std::string dump;
-  std::string audio_out;
-  RecordSettings record;        // --record and its bounds (path "" for none)
-  AdapterSetting adapter = AdapterSetting::kVgaColor;
+// The sound service's state: the mixer the program handed in, and what
+// played, kept for --audio-out.
+struct SoundState {
+  bool playing = false;
+  bool live = false;               // the audio device pulls the samples
+  int rate = 0;
+  AudioSource mixer = nullptr;
+  int64_t started_ms = 0;
+  uint64_t produced = 0;           // samples mixed since the start
+  bool recording = false;
+  std::vector<int16_t> recorded;
 };
 
 struct Machine {
   Options options;
   std::string program_name;
-  std::unique_ptr<Display> display;
+  std::unique_ptr<Display> display;    // nullptr: headless
+  std::unique_ptr<AudioDevice> audio;  // nullptr: no sound output
+  std::unique_ptr<Recorder> recorder;  // --record, or nullptr
+  int64_t next_record_ns = 0;          // the next retrace the recorder has not seen
+  std::function<void(int)> write_outputs;
   bool real_time = false;
-  std::unique_ptr<Recorder> recorder;   // --record
-  int64_t next_record_ns = 0;           // the next retrace the recorder has not seen
-  void (*silent_mixer)(int64_t ns) = nullptr;
+  int display_combination_code = -1;  // reported instead of the adapter's own
 
   // Video
   int mode = 3;
-  int rows = 25;
+  int rows = kTextRows;
   int char_height = 16;
   bool scan_lines_400 = true;     // what the next mode set uses
   uint8_t text[kTextMemorySize];
   uint8_t graphics[kGraphicsMemorySize];
   uint8_t font[256 * 32];          // block 0, 32 bytes per glyph slot
-  uint8_t dac[768];
+  uint8_t dac[kPaletteBytes];
   uint8_t attribute_palette[16];
   int dac_read_index = 0, dac_write_index = 0;
   int dac_read_component = 0, dac_write_component = 0;
@@ -76,7 +76,7 @@ struct Machine {
   bool has_extended_pending = false;
 
   // BIOS
-  uint8_t bios_data[256];
+  uint8_t bios_data[kBiosDataSize];
   std::deque<uint16_t> key_buffer;
   InterruptHandler vectors[256];
   InterruptHandler saved_vectors[256];
@@ -95,11 +95,18 @@ struct Machine {
   size_t next_key = 0;
   int64_t last_press_ns = 0;
 
+  bool close_requested = false;    // the user closed the window
+
+  // Sound
+  SoundState sound;
+
   std::vector<void (*)()> at_end;
   std::string exit_message;        // shown on the host's error output at the end
   bool ending = false;
 };
 
+// The machine of the current run (or of the last one, until the next
+// boots).
 extern Machine* machine;
 
 // Clock and host events: brings the run's clock up to date, presses the
@@ -113,8 +120,19 @@ void Tick();
 // a program draws at full speed.
 constexpr int kPollsPerClockRead = 32;
 inline void PollTick();
+void StartClock();             // the run's clock starts at 0 now
 int64_t Now();                 // the run's clock, ns
 void AdvanceTo(int64_t ns);    // waits (real) or jumps (emulated) to that moment
+// The real clock only: waits for that moment precisely, by the host's
+// clock rather than the display's wait, and sets the run's clock to it.
+void SleepUntil(int64_t ns);
+// The next moment at which the run's clock has something to do, or
+// kNever: the next timed key of the script falls due, the run reaches
+// --stop-at, or (on the emulated clock, once the script is used up) the
+// idle stop.  A timed key already overdue, held back until the BIOS buffer
+// has room, is not such a moment: only the program can make the room.
+constexpr int64_t kNever = INT64_MAX;
+int64_t NextEventDue();
 void WaitForKey();             // blocks until the BIOS buffer holds a key
 void OfferScriptKey();         // a reading program takes the next untimed key
 void PushKey(uint8_t ascii, uint8_t scan);
@@ -123,16 +141,27 @@ void ConsoleBreakCheck();      // at output and key reads: act on a console brea
 
 // Video internals
 void ResetVideoMode(int mode);
+void SetCharHeight(int height);           // scan lines per text row; sets the rows
 void LoadStandardPalette(int mode);
 void LoadFontGlyphs(const uint8_t* glyphs, int height, int count, int first);
 uint8_t* TextCell(int column, int row);   // 0-based
 
-bool ParseOptions(int argc, char** argv, Options& options, std::vector<std::string>& rest,
-                  std::string& error);
-void WriteDump(const std::string& path, int code);
-void WriteSnapshot(const std::string& path);
-void Boot(const Options& options, const char* name, bool for_test);
-std::unique_ptr<Display> CreateHeadlessDisplay();
+// The devices behind the I/O ports.
+uint8_t DacPortRead(uint16_t port);       // 3C8h write index, 3C9h data
+void DacPortWrite(uint16_t port, uint8_t value);  // 3C7h, 3C8h, 3C9h
+uint8_t InputStatusRead();                // 3DAh: waits for the retrace's next edge
+void DelayUnitReads(uint64_t count);      // 43h: that many delay units, about a microsecond each
+
+// Boots a fresh machine for the run.
+void Boot(HostRun& run);
+
+// After the run, the audio device gives the output back.
+void CloseSound();
+// Silent play (no audio device): mixes what would have played up to `ns`
+// of the run's clock, for the recorder that keeps the sound.
+void MixSilentSound(int64_t ns);
+// Hands the recorder the retraces that fell due before `now`.
+void RecordRetraces(int64_t now);
 
 inline void PollTick() {
   Machine& m = *machine;

@@ -7,9 +7,6 @@
 
 namespace {
 
-constexpr uint8_t CtrlBreakInterrupt = 0x1B;
-constexpr uint8_t BreakFlagByte = 0x71;
-
 bool BreakGuardInstalled = false;
 
 void ForgetBreakGuard() { BreakGuardInstalled = false; }
@@ -20,11 +17,11 @@ void InstallBreakGuard() {
   if (BreakGuardInstalled) return;
   BreakGuardInstalled = true;
   AtProgramEnd(ForgetBreakGuard);
-  SetInterruptVector(CtrlBreakInterrupt, BreakHandler);
+  SetInterruptVector(kCtrlBreakInterrupt, BreakHandler);
 }
 
 void BreakHandler() {
   // Clears the Ctrl-Break bit 7 with bits 0 and 4 to 6 of the BIOS break
   // flag byte; nothing else, so the program goes on.
-  BiosDataArea()[BreakFlagByte] &= 0x0E;
+  BiosDataArea()[kBiosBreakFlag] &= 0x0E;
 }

@@ -1,19 +1,10 @@
-// The cursor shapes, set through the video BIOS cursor-type service.
+// The cursor shapes, set through the video BIOS cursor-type service:
+// CX = 2607h (start line 6 with bit 5 set, which hides the cursor, end
+// line 7) and CX = 0506h (scan lines 5 and 6).
 #include "cursor.h"
 
 #include "machine.h"
 
-namespace {
+void HideCursor() { SetCursorShape(0x26, 0x07); }
 
-void SetCursorType(uint16_t lines) {
-  Registers registers;
-  registers.ax = 0x0100;
-  registers.cx = lines;
-  VideoInterrupt(registers);
-}
-
-}  // namespace
-
-void HideCursor() { SetCursorType(0x2607); }
-
-void ShowCursor() { SetCursorType(0x0506); }
+void ShowCursor() { SetCursorShape(0x05, 0x06); }

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 
+#include "pc_constants.h"
+
 // The palette the latest FadeOut read from the adapter, and the values a
 // fade last wrote: 256 entries of red, green and blue, 6 bits each.
-extern uint8_t SavedPalette[768];
-extern uint8_t WorkPalette[768];
+extern uint8_t SavedPalette[kPaletteBytes];
+extern uint8_t WorkPalette[kPaletteBytes];
 
 // Returns at the beginning of the next vertical retrace.
 void WaitRetrace();

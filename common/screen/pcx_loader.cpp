@@ -15,14 +15,43 @@
 
 #include "machine.h"
 
+// Defined ahead of the loader, which makes all its copies through it, so
+// that the compiler may build it into them.  Up to 16 bytes (a short
+// picture's header or last block) the copy is two words that may overlap
+// in the middle; longer ones are one block of 16-bit words and the odd byte.
+void CopyBytes(const void* source, void* destination, uint16_t count) {
+  const auto* from = static_cast<const uint8_t*>(source);
+  auto* to = static_cast<uint8_t*>(destination);
+  if (count <= 16) {
+    if (count >= 8) {
+      uint64_t head, tail;
+      std::memcpy(&head, from, 8);
+      std::memcpy(&tail, from + count - 8, 8);
+      std::memcpy(to, &head, 8);
+      std::memcpy(to + count - 8, &tail, 8);
+    } else if (count >= 4) {
+      uint32_t head, tail;
+      std::memcpy(&head, from, 4);
+      std::memcpy(&tail, from + count - 4, 4);
+      std::memcpy(to, &head, 4);
+      std::memcpy(to + count - 4, &tail, 4);
+    } else {
+      for (uint16_t i = 0; i < count; ++i) to[i] = from[i];
+    }
+    return;
+  }
+  std::memcpy(to, from, count & ~1u);
+  if (count & 1) to[count - 1] = from[count - 1];
+}
+
 const uint8_t* PcxData = nullptr;
 uint16_t PcxSize = 0;
 
 namespace {
 
 constexpr uint16_t BlockSize = 4096;
-constexpr int ScreenWidth = 320;
-constexpr int ScreenHeight = 200;
+constexpr int ScreenWidth = kGraphicsWidth;
+constexpr int ScreenHeight = kGraphicsHeight;
 // A run of up to 63 bytes that begins at a line's last byte writes 62
 // bytes past the line's end; its fill, made in pieces of 16 bytes, writes
 // at most 64 bytes from the run's start, 63 past the line's end.
@@ -38,7 +67,7 @@ uint32_t ReadPosition = 0;
 uint8_t CurrentByte = 0;
 uint8_t LineBuffer[LongestLine + RunOvershoot];
 uint16_t Carry = 0;
-uint8_t PaletteBuffer[768];
+uint8_t PaletteBuffer[kPaletteBytes];
 int LineLimit = 199;
 int Mode = 0;
 
@@ -66,8 +95,8 @@ void WriteLine(std::string_view text) {
 }
 
 [[noreturn]] void PcxError(std::string_view message) {
-  if (message.size() > 80) message = message.substr(0, 80);
-  SetVideoMode(3);
+  if (message.size() > kTextColumns) message = message.substr(0, kTextColumns);
+  SetVideoMode(kTextMode);
   SetTextAttribute(StartupAttribute());
   MoveCursor(1, 1);
   WriteLine("ERROR");
@@ -91,12 +120,7 @@ void ReadPcxPalette() {
 
 void SetPcxPalette() {
   for (uint8_t& value : PaletteBuffer) value >>= 2;
-  Registers registers;
-  registers.ax = 0x1012;
-  registers.bx = 0;
-  registers.cx = 256;
-  registers.es_pointer = PaletteBuffer;
-  VideoInterrupt(registers);
+  WritePaletteBlock(PaletteBuffer, 0, kPaletteEntries);
 }
 
 // Fills the block buffer with the next 4096 bytes of the picture from the
@@ -112,59 +136,78 @@ void ReadPcxBlock() {
   BlockIndex = 0;
 }
 
-// The block reader's state, held in locals while a line is decoded: a
-// global one would be read again after every byte stored into the line
-// buffer, since byte stores may alias anything.
-struct BlockReader {
-  uint16_t index;
-  uint8_t current;
-};
-
-uint8_t NextPcxByte(BlockReader& reader) {
-  if (reader.index == BlockSize) {
-    ReadPcxBlock();
-    reader.index = 0;
-  }
-  reader.current = BlockBuffer[reader.index];
-  ++reader.index;
-  return reader.current;
-}
-
-// Writes a run 16 bytes at a time.  The last 16 may pass the run's end by
-// up to 15 bytes, into bytes that the rest of the line writes again or
+// Writes a run 16 bytes at a time, in two pieces and then, for the runs
+// longer than 32 bytes, the rest.  The last piece may pass the run's end
+// by up to 31 bytes, into bytes that the rest of the line writes again or
 // that lie in the line buffer's slack past the line; in return the fill
 // seldom branches on the run's length, which varies from run to run.
-void FillRun(uint8_t* to, uint8_t value, uint8_t count) {
-  uint8_t pattern[16];
-  std::memset(pattern, value, sizeof pattern);
-  for (int i = 0; i < count; i += 16) std::memcpy(to + i, pattern, sizeof pattern);
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline void FillRun(uint8_t* to, uint8_t value, uint8_t count) {
+  const Bytes16 pattern = Bytes16{} + value;
+  std::memcpy(to, &pattern, 16);
+  std::memcpy(to + 16, &pattern, 16);
+  if (count > 32) [[unlikely]] {
+    std::memcpy(to + 32, &pattern, 16);
+    std::memcpy(to + 48, &pattern, 16);
+  }
 }
 
+// One line into the line buffer.  The block reader's state is held in
+// locals meanwhile (a global would be read again after every byte stored
+// into the line buffer, since byte stores may alias anything).  Away from
+// the block's end, where a run's two bytes are both at hand, a run is one
+// fill and a stretch of plain pixels one copy; at the block's end the
+// bytes are taken one at a time as the next block comes in.
 void DecodePcxLine() {
-  uint32_t total = uint32_t{Planes()} * BytesPerLine();
-  if (Carry != 0) std::memset(LineBuffer, CurrentByte, Carry);
-  BlockReader reader{BlockIndex, CurrentByte};
-  uint8_t* line = LineBuffer;
+  const uint32_t total = uint32_t{Planes()} * BytesPerLine();
+  if (Carry != 0) FillRun(LineBuffer, CurrentByte, static_cast<uint8_t>(Carry));
+  uint32_t index = BlockIndex;
+  uint8_t current = CurrentByte;
   uint32_t position = Carry;
+  uint8_t* const line = LineBuffer;
   while (position < total) {
-    uint8_t b = NextPcxByte(reader);
+    if (index + 1 < BlockSize) [[likely]] {
+      const uint8_t b = BlockBuffer[index];
+      if (b >= 0xC0) {
+        current = BlockBuffer[index + 1];
+        index += 2;
+        const uint8_t count = b & 0x3F;
+        FillRun(line + position, current, count);
+        position += count;
+      } else {
+        line[position++] = b;
+        current = b;
+        index += 1;
+      }
+      continue;
+    }
+    if (index == BlockSize) {
+      ReadPcxBlock();
+      index = 0;
+      continue;
+    }
+    // The block's last byte: a plain pixel, or a run whose value comes
+    // from the next block.
+    const uint8_t b = BlockBuffer[index++];
     if (b >= 0xC0) {
-      uint8_t count = b & 0x3F;
-      uint8_t value = NextPcxByte(reader);
-      FillRun(line + position, value, count);
-      position += count;
+      ReadPcxBlock();
+      current = BlockBuffer[0];
+      index = 1;
+      FillRun(line + position, current, b & 0x3F);
+      position += b & 0x3F;
     } else {
-      line[position] = b;
-      ++position;
+      line[position++] = b;
+      current = b;
     }
   }
-  BlockIndex = reader.index;
-  CurrentByte = reader.current;
+  BlockIndex = static_cast<uint16_t>(index);
+  CurrentByte = current;
   Carry = static_cast<uint16_t>(position - total);
 }
 
 void PutPcxLine(int y) {
-  if (Mode != 0x13 || y >= ScreenHeight) return;
+  if (Mode != kGraphicsMode || y >= ScreenHeight) return;
   int width = int{Xmax()} - int{Xmin()} + 1;
   if (width > ScreenWidth) width = ScreenWidth;
   if (width <= 0) return;
@@ -174,14 +217,6 @@ void PutPcxLine(int y) {
 
 }  // namespace
 
-void CopyBytes(const void* source, void* destination, uint16_t count) {
-  // The even part as one block of 16-bit words, then the odd byte.
-  const auto* from = static_cast<const uint8_t*>(source);
-  auto* to = static_cast<uint8_t*>(destination);
-  std::memcpy(to, from, count & ~1u);
-  if (count & 1) to[count - 1] = from[count - 1];
-}
-
 void ShowPcx() {
   CopyHeader();
   if (Manufacturer() != 10 || Encoding() != 1)
@@ -190,7 +225,7 @@ void ShowPcx() {
   LineLimit = 199;
   if (BitsPerPixel() != 8)
     PcxError("The GFX file is messed up... Please contact (DaX)");
-  Mode = 0x13;
+  Mode = kGraphicsMode;
   if (Version() == 5) ReadPcxPalette();
   Carry = 0;
   BlockIndex = BlockSize;

@@ -8,45 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "adapter_state.h"
 #include "vga_render.h"
 
 namespace {
 
-constexpr uint8_t kTextPalette[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
-
-// An adapter state with its own memory: every DAC entry a distinct colour,
-// the text blank in attribute 0x07 and a font whose glyphs are empty.
-struct Adapter {
-  std::vector<uint8_t> text = std::vector<uint8_t>(8000);
-  std::vector<uint8_t> pixels = std::vector<uint8_t>(64000);
-  std::vector<uint8_t> font = std::vector<uint8_t>(256 * 32);
-  std::array<uint8_t, 768> dac{};
-  std::array<uint8_t, 16> palette{};
-  VideoState video;
-
-  Adapter() {
-    for (size_t i = 0; i < text.size(); i += 2) text[i] = ' ', text[i + 1] = 0x07;
-    for (int e = 0; e < 256; ++e) {
-      dac[e * 3] = static_cast<uint8_t>(e & 63);
-      dac[e * 3 + 1] = static_cast<uint8_t>((e >> 2) & 63);
-      dac[e * 3 + 2] = static_cast<uint8_t>(63 - (e & 63));
-    }
-    std::copy(std::begin(kTextPalette), std::end(kTextPalette), palette.begin());
-    video.text = text.data();
-    video.pixels = pixels.data();
-    video.font = font.data();
-    video.dac = dac.data();
-    video.attribute_palette = palette.data();
-    video.cursor_start = 0x20;  // hidden unless a test shows it
-  }
-  void Put(int column, int row, uint8_t code, uint8_t attribute) {
-    text[(row * 80 + column) * 2] = code;
-    text[(row * 80 + column) * 2 + 1] = attribute;
-  }
-  void Glyph(uint8_t code, int line, uint8_t bits) { font[code * 32 + line] = bits; }
-};
-
-std::array<uint8_t, 3> DacRgb(const Adapter& a, int entry) {
+std::array<uint8_t, 3> DacRgb(const AdapterState& a, int entry) {
   return {Dac6To8(a.dac[entry * 3]), Dac6To8(a.dac[entry * 3 + 1]), Dac6To8(a.dac[entry * 3 + 2])};
 }
 
@@ -66,7 +33,7 @@ TEST(RenderTest, NinthDotRepeatsTheEighthOnlyForLineDrawingCharacters) {
     bool ninth_is_foreground;
   } cases[] = {{0xBF, false}, {0xC0, true}, {0xC4, true}, {0xDF, true}, {0xE0, false}, {'A', false}};
   for (const auto& c : cases) {
-    Adapter a;
+    AdapterState a;
     a.Put(3, 0, c.code, 0x1E);
     a.Glyph(c.code, 0, 0x01);
     Frame f;
@@ -81,7 +48,7 @@ TEST(RenderTest, NinthDotRepeatsTheEighthOnlyForLineDrawingCharacters) {
 }
 
 TEST(RenderTest, GlyphBitSevenIsTheLeftmostDot) {
-  Adapter a;
+  AdapterState a;
   a.Put(0, 1, 'x', 0x0F);
   a.Glyph('x', 5, 0x80);
   Frame f;
@@ -94,7 +61,7 @@ TEST(RenderTest, GlyphBitSevenIsTheLeftmostDot) {
 TEST(RenderTest, ColoursGoThroughTheAttributePaletteThenTheDac) {
   // Colour 6 is DAC entry 20 and colours 8-15 entries 56-63; a changed
   // palette register moves the colour with it.
-  Adapter a;
+  AdapterState a;
   a.Put(0, 0, ' ', 0x60);
   a.Glyph('#', 0, 0xFF);
   a.Put(2, 0, '#', 0x09);
@@ -108,7 +75,7 @@ TEST(RenderTest, ColoursGoThroughTheAttributePaletteThenTheDac) {
 }
 
 TEST(RenderTest, BlinkHidesTheForegroundInTheOffPhaseOnly) {
-  Adapter a;
+  AdapterState a;
   a.Glyph('#', 0, 0xFF);
   a.Put(0, 0, '#', 0xF9);   // blinking light blue on colour 7, not 15
   a.Put(1, 0, '#', 0x79);   // the same without the blink bit
@@ -136,7 +103,7 @@ TEST(RenderTest, CursorShowsInItsCellsForegroundInTheOnPhase) {
       {7, 3, 8, 1, 0},        // start after end: none
   };
   for (const auto& c : cases) {
-    Adapter a;
+    AdapterState a;
     a.video.char_height = c.cell_height;
     a.video.rows = c.cell_height == 8 ? 50 : 25;
     a.video.cursor_start = c.start;
@@ -157,7 +124,7 @@ TEST(RenderTest, CursorShowsInItsCellsForegroundInTheOnPhase) {
 }
 
 TEST(RenderTest, FiftyRowsUseEightLineCells) {
-  Adapter a;
+  AdapterState a;
   a.video.rows = 50;
   a.video.char_height = 8;
   a.Glyph('a', 0, 0xFF);
@@ -173,7 +140,7 @@ TEST(RenderTest, FiftyRowsUseEightLineCells) {
 }
 
 TEST(RenderTest, Mode13hMapsEachPixelThroughTheDac) {
-  Adapter a;
+  AdapterState a;
   a.video.mode = 0x13;
   for (int i = 0; i < 64000; ++i) a.pixels[i] = static_cast<uint8_t>(i * 7);
   Frame f;
@@ -186,7 +153,7 @@ TEST(RenderTest, Mode13hMapsEachPixelThroughTheDac) {
 }
 
 TEST(RenderTest, PngHoldsTheFrame) {
-  Adapter a;
+  AdapterState a;
   a.video.mode = 0x13;
   for (int i = 0; i < 64000; ++i) a.pixels[i] = static_cast<uint8_t>(i);
   Frame f;

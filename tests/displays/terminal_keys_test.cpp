@@ -45,6 +45,22 @@ TEST(TerminalKeysTest, SequencesGiveTheBiosCodes) {
   for (const auto& c : cases) EXPECT_EQ(Decode(c.input, false), c.keys) << c.input;
 }
 
+TEST(TerminalKeysTest, LongNumbersInASequenceStopGrowing) {
+  // Ten digits and more would overflow a number that kept growing.
+  const struct {
+    const char* input;
+    const char* keys;
+  } cases[] = {
+      {"\x1b[12345678901234567890~q", "113/16"},               // no key has that number
+      {"\x1b[99999999999999999999999999999999A", "0/72"},     // the number is not used
+      {"\x1b[000000000000000000003~", "0/83"},                 // leading zeros keep Del
+      {"\x1b[3;99999999999999999999~", "0/83"},                // no modifiers beyond meta
+      {"\x1b[1;4294967301A", "0/72"},                         // 2^32 + 5 is not Ctrl
+      {"\x1b[1;2147483648;99999999999999B", "0/80"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Decode(c.input, false), c.keys) << c.input + 1;
+}
+
 TEST(TerminalKeysTest, LoneEscWaitsForTheRestOfASequence) {
   std::string left;
   EXPECT_EQ(Decode("a\x1b", false, &left), "97/30");
@@ -54,6 +70,51 @@ TEST(TerminalKeysTest, LoneEscWaitsForTheRestOfASequence) {
   EXPECT_EQ(Decode("\x1b", true, &left), "27/1");
   EXPECT_EQ(left, "");
   EXPECT_EQ(Decode("\x1b\x1b[A", false), "27/1 0/72");
+}
+
+}  // namespace
+
+namespace {
+
+std::string Words(const std::vector<TerminalKey>& keys) {
+  std::string words;
+  for (const auto& k : keys) {
+    if (!words.empty()) words += ' ';
+    words += k.ctrl_break ? "break" : std::to_string(k.key.ascii) + "/" + std::to_string(k.key.scan);
+  }
+  return words;
+}
+
+TEST(TerminalInputTest, ALoneEscIsTheEscKeyOnceNoMoreBytesCameInTime) {
+  constexpr int64_t kMs = kNsPerMs;
+  TerminalInput input;
+  std::vector<TerminalKey> keys;
+  input.Decode(0, keys);
+  EXPECT_FALSE(input.Waiting());
+
+  input.Add("a\x1b", 2, 100 * kMs);
+  input.Decode(100 * kMs, keys);
+  EXPECT_EQ(Words(keys), "97/30");
+  EXPECT_TRUE(input.Waiting());
+  // The wait counts from when the bytes before the ESC arrived.
+  EXPECT_EQ(input.FlushAt(), 150 * kMs);
+  keys.clear();
+  input.Decode(149 * kMs, keys);
+  EXPECT_EQ(Words(keys), "");
+  input.Decode(150 * kMs, keys);
+  EXPECT_EQ(Words(keys), "27/1");
+  EXPECT_FALSE(input.Waiting());
+
+  // The rest of a sequence that comes in time makes it one key.
+  keys.clear();
+  input.Add("\x1b[", 2, 200 * kMs);
+  input.Decode(210 * kMs, keys);
+  input.Add("A", 1, 240 * kMs);
+  input.Decode(240 * kMs, keys);
+  EXPECT_EQ(Words(keys), "0/72");
+  // A new wait begins with the next bytes.
+  input.Add("\x1b", 1, 1000 * kMs);
+  EXPECT_EQ(input.FlushAt(), 1050 * kMs);
 }
 
 }  // namespace

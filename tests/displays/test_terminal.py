@@ -1,8 +1,10 @@
 """The terminal display inside tmux: keys sent with send-keys reach the
 program as PC keys, the screen shows the text in its colours, and the
 terminal is given back as it was however the program ends."""
+import glob
 import os
 import shutil
+import signal
 import tempfile
 import unittest
 
@@ -107,6 +109,45 @@ class TerminalDisplayTest(unittest.TestCase):
 
     def test_sighup_restores_the_terminal(self):
         self.check_signal(1)
+
+    def test_every_signal_that_ends_the_program_restores_the_terminal(self):
+        # Those that only end a process, and SIGXCPU, whose default dumps
+        # core, raised again once the terminal is back.
+        for number in (signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGXCPU, signal.SIGVTALRM,
+                       signal.SIGPROF, signal.SIGRTMIN + 1):
+            with self.subTest(signal=number), tempfile.TemporaryDirectory() as tmp:
+                self.tmux = Tmux(tmp, zovar.program("display_probe") + " --display=terminal", width=100, height=30)
+                self.addCleanup(self.tmux.close)
+                self.check_signal(number)
+
+    def test_a_stale_desktop_leaves_the_choice_to_the_terminal(self):
+        # DISPLAY names an X server that is not there: SDL would fall back
+        # on a driver that shows nothing, and the program must show here.
+        if any(os.access(card, os.R_OK | os.W_OK) for card in glob.glob("/dev/dri/card*")):
+            self.skipTest("skipped: a KMS display device gives SDL a screen without a desktop")
+        with tempfile.TemporaryDirectory() as tmp:
+            command = "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:999 XDG_RUNTIME_DIR=%s %s" % (
+                tmp, zovar.program("display_probe"))
+            self.tmux = Tmux(tmp, command, width=100, height=30)
+            self.addCleanup(self.tmux.close)
+            self.tmux.wait_for("DISPLAY PROBE", timeout=20)
+            self.tmux.send("Escape")
+            self.assert_terminal_restored(3)
+
+    def test_a_closed_standard_error_loses_messages_but_not_the_program(self):
+        # Standard error into a pipe whose reader has gone: the probe's
+        # note (a sound library's complaint, say) is lost and the program
+        # goes on.
+        with tempfile.TemporaryDirectory() as tmp:
+            command = "bash -c 'set -o pipefail; %s --display=terminal 2>&1 >/dev/tty | true'" % (
+                zovar.program("display_probe"))
+            self.tmux = Tmux(tmp, command, width=100, height=30)
+            self.addCleanup(self.tmux.close)
+            self.tmux.wait_for("DISPLAY PROBE")
+            self.tmux.send("e", "x")
+            self.tmux.wait_for("101/18 120/45")
+            self.tmux.send("Escape")
+            self.assert_terminal_restored(3)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 """The window display under a virtual X server: keys typed with xdotool
 reach the program as a PC keyboard gives them, and the window shows what
 the headless display's snapshot of the same keys shows."""
+import glob
 import json
 import os
 import subprocess
@@ -131,6 +132,76 @@ class WindowDisplayTest(unittest.TestCase):
         self.xserver.type_keys(window, "ctrl+Pause")
         proc.wait(timeout=60)
         self.assertEqual(proc.returncode, 255)
+
+
+def kms_device():
+    """True when a KMS display device can be opened: SDL then finds a screen
+    to show a window on without any desktop."""
+    return any(os.access(card, os.R_OK | os.W_OK) for card in glob.glob("/dev/dri/card*"))
+
+
+class NoDesktopTest(unittest.TestCase):
+    """Where no desktop answers, SDL falls back on a driver that shows
+    nothing; no window may open there unless SDL_VIDEODRIVER asks for it."""
+
+    def setUp(self):
+        if kms_device():
+            self.skipTest("skipped: a KMS display device gives SDL a screen without a desktop")
+        self.tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(self.tmp.cleanup)
+
+    def environment(self, **settings):
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR")}
+        # A runtime folder of its own, so the Wayland library finds none
+        # quietly, as on a desktop machine.
+        env["XDG_RUNTIME_DIR"] = self.tmp.name
+        # In the sanitizer build the leak checker's note on the desktop bus
+        # library it was told to overlook would add lines to the message.
+        if env.get("LSAN_OPTIONS"):
+            env["LSAN_OPTIONS"] += ":print_suppressions=0"
+        env.update(settings)
+        return env
+
+    def run_probe(self, env, *options, wait_ms=300):
+        dump = os.path.join(self.tmp.name, "dump.json")
+        proc = subprocess.run([zovar.program("display_probe"), "--keys={wait:%d}{Esc}" % wait_ms, "--dump=" + dump]
+                              + list(options), env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                              timeout=60)
+        return proc, dump
+
+    def test_a_window_asked_for_with_no_desktop_is_refused(self):
+        for settings in ({}, {"DISPLAY": ":999"}, {"WAYLAND_DISPLAY": "no-such-wayland"},
+                         {"DISPLAY": ":999", "WAYLAND_DISPLAY": "no-such-wayland"}):
+            with self.subTest(**settings):
+                proc, dump = self.run_probe(self.environment(**settings), "--display=window")
+                self.assertEqual(proc.returncode, 2)
+                self.assertEqual(proc.stderr, "display_probe: no desktop to open a window on: try --display=terminal\n")
+                self.assertFalse(os.path.exists(dump), "the run never started")
+
+    def test_the_automatic_choice_opens_no_window_that_nobody_sees(self):
+        # With standard input and output no terminal, the choice after the
+        # window is the headless display, whose clock jumps over the wait
+        # at once: a run on the real clock could not end within the
+        # minute's timeout.
+        for settings in ({}, {"DISPLAY": ":999"}, {"WAYLAND_DISPLAY": "no-such-wayland"}):
+            with self.subTest(**settings):
+                proc, dump = self.run_probe(self.environment(**settings), wait_ms=120000)
+                self.assertEqual(proc.returncode, 3, proc.stderr)
+                with open(dump) as f:
+                    self.assertEqual(json.load(f)["time_ms"], 120000)
+
+    def test_a_driver_that_shows_nothing_serves_when_asked_for(self):
+        for driver in ("dummy", "offscreen"):
+            with self.subTest(driver=driver):
+                env = self.environment(SDL_VIDEODRIVER=driver, DISPLAY=":999")
+                if driver == "offscreen" and env.get("LSAN_OPTIONS"):
+                    # The GL libraries the offscreen driver loads keep what
+                    # they allocate, in modules unloaded before the check.
+                    env["LSAN_OPTIONS"] += ":detect_leaks=0"
+                proc, dump = self.run_probe(env, "--display=window")
+                self.assertEqual(proc.returncode, 3, proc.stderr)
+                self.assertTrue(os.path.exists(dump))
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 // the music written to a WAV file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +10,9 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "machine.h"
 #include "minimod.h"
@@ -67,9 +71,15 @@ uint16_t PlayFor(const std::string& wav, const std::string& module, unsigned ms,
   return status;
 }
 
+// A position jump (effect Bxx) on the last row of a pattern.
+struct Jump {
+  int from_position = -1;   // -1: no jump
+  int to_position = 0;
+};
+
 // A three-position module whose patterns each strike one short note, a
-// different one in each, with restart byte 1.
-std::vector<uint8_t> ThreeNoteModule() {
+// different one in each, with restart byte 1 and perhaps a position jump.
+std::vector<uint8_t> ThreeNoteModule(Jump jump = {}) {
   std::vector<uint8_t> m(1084, 0);
   std::memcpy(&m[0], "three notes", 11);
   uint8_t* first = &m[20];
@@ -89,16 +99,23 @@ std::vector<uint8_t> ThreeNoteModule() {
     cells[0] = static_cast<uint8_t>(periods[pattern] >> 8);
     cells[1] = static_cast<uint8_t>(periods[pattern] & 0xFF);
     cells[2] = 0x10;   // instrument 1
+    if (pattern == jump.from_position) {
+      uint8_t* last_row_channel_2 = &cells[63 * 16 + 4];
+      last_row_channel_2[2] = 0x0B;
+      last_row_channel_2[3] = static_cast<uint8_t>(jump.to_position);
+    }
     m.insert(m.end(), cells.begin(), cells.end());
   }
   for (int i = 0; i < 2000; ++i) m.push_back(i < 2 ? 0 : static_cast<uint8_t>((i * 7) % 200 - 100));
   return m;
 }
 
+// One position of the three-note module: 64 rows of 6 ticks of 200 samples.
+constexpr size_t kPosition = 64 * 6 * 200;
+
 // libxmp goes on at the module's restart byte after the last position;
 // the player takes the song back to position 0 instead, so the second
-// pass sounds exactly as the first.  One pass is 3 patterns of 64 rows of
-// 6 ticks of 200 samples.
+// pass sounds exactly as the first.
 TEST(MiniMod, SongStartsAgainFromPositionZero) {
   Scratch scratch;
   WriteBytes(scratch.path("three.mod"), ThreeNoteModule());
@@ -106,11 +123,54 @@ TEST(MiniMod, SongStartsAgainFromPositionZero) {
   ASSERT_EQ(PlayFor(wav, scratch.path("three.mod"), 50000), kModPlaying);
   const std::vector<int16_t> samples = ReadWav(wav);
   ASSERT_EQ(samples.size(), 500000u);
-  constexpr size_t kPass = 3 * 64 * 6 * 200;
+  constexpr size_t kPass = 3 * kPosition;
   const std::vector<int16_t> first(samples.begin(), samples.begin() + kPass);
   const std::vector<int16_t> second(samples.begin() + kPass, samples.begin() + 2 * kPass);
   EXPECT_FALSE(Silent(first));
   EXPECT_TRUE(first == second);
+}
+
+// A position jump goes where it says, back or forward; only the song's
+// end, or a jump past it, leads to position 0.  Each position sounds its
+// own note, so the order of positions played can be heard in the music.
+TEST(MiniMod, PositionJumpsGoWhereTheySay) {
+  const struct {
+    const char* name;
+    Jump jump;
+    std::vector<int> positions;
+  } kCases[] = {
+      {"back from 2 to 1", {2, 1}, {0, 1, 2, 1, 2, 1, 2}},
+      {"forward from 0 to 2", {0, 2}, {0, 2, 0, 2, 0, 2, 0}},
+      {"from 1 to itself", {1, 1}, {0, 1, 1, 1, 1, 1, 1}},
+      {"from 2 past the end", {2, 9}, {0, 1, 2, 0, 1, 2, 0}},
+      {"no jump", {}, {0, 1, 2, 0, 1, 2, 0}},
+  };
+  Scratch scratch;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(scratch.path("jump.mod"), ThreeNoteModule(c.jump));
+    const std::string wav = scratch.path("out.wav");
+    const size_t count = c.positions.size();
+    ASSERT_EQ(PlayFor(wav, scratch.path("jump.mod"), static_cast<unsigned>(count * kPosition / 10)),
+              kModPlaying);
+    const std::vector<int16_t> samples = ReadWav(wav);
+    ASSERT_EQ(samples.size(), count * kPosition);
+    auto part = [&](size_t i) {
+      return std::vector<int16_t>(samples.begin() + static_cast<long>(i * kPosition),
+                                  samples.begin() + static_cast<long>((i + 1) * kPosition));
+    };
+    // Each stretch sounds as the first stretch of the same position did,
+    // and unlike the first stretch of any other position.
+    for (size_t i = 0; i < count; ++i) {
+      for (size_t j = 0; j < i; ++j) {
+        const bool first_of_its_position =
+            std::find(c.positions.begin(), c.positions.begin() + static_cast<long>(j), c.positions[j]) ==
+            c.positions.begin() + static_cast<long>(j);
+        if (!first_of_its_position) continue;
+        EXPECT_EQ(part(i) == part(j), c.positions[i] == c.positions[j]) << "stretches " << j << " and " << i;
+      }
+    }
+  }
 }
 
 TEST(MiniMod, ChannelVolumesScaleTheSound) {
@@ -153,6 +213,54 @@ TEST(MiniMod, StatusesAndStops) {
   const std::vector<int16_t> samples = ReadWav(wav);
   EXPECT_EQ(samples.size(), 20000u);
   EXPECT_FALSE(Silent(std::vector<int16_t>(samples.end() - 5000, samples.end())));
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Memory running out while ModStop mixes the music for --audio-out (a
+// million seconds of it, under a 4 GiB address-space limit) loses only
+// that file: ModStop throws nothing, says why on the error output, leaves
+// the player stopped, and runs again harmlessly, both when called and at
+// the program's end.  The player then plays a module again as before.
+TEST(MiniMod, StopSurvivesMemoryRunningOut) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
+  Scratch scratch;
+  const std::string wav = scratch.path("out.wav");
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+  rlimit limited = saved;
+  limited.rlim_cur = std::min<rlim_t>(saved.rlim_max, rlim_t{4} << 30);
+  uint16_t first = 99, again = 99;
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
+  const int exit_code = RunTestProgram({"--audio-out=" + wav, "--idle-limit=2000000000"}, [&] {
+    ModInit();
+    ModSetVolumes(255, 255, 255, 255);
+    ModPlay(first, 2, 10000, 0, kModLoopFromStart, ZOVAR_MODULE);
+    Pause(1000000000);
+    ModStop();
+    ModStop();
+    ModPlay(again, 2, 10000, 0, kModLoopFromStart, ZOVAR_MODULE);
+    Pause(1000);
+  });
+  setrlimit(RLIMIT_AS, &saved);
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(exit_code, 0);
+  EXPECT_EQ(first, kModPlaying);
+  EXPECT_EQ(again, kModPlaying);
+  EXPECT_NE(errors.find("test: not enough memory to write the music to " + wav), std::string::npos) << errors;
+  // The second module was stopped at the program's end and written whole.
+  EXPECT_EQ(ReadWav(wav).size(), 10000u);
 }
 
 // A host stop (here the --stop-at limit) ends the music as ModStop does,

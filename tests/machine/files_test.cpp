@@ -129,4 +129,19 @@ TEST_F(Files, FindFirstMatchesAsDosDoes) {
   EXPECT_EQ(fs::current_path().filename(), "Pics");
 }
 
+TEST_F(Files, OptionFilesStayWhereTheProgramStarted) {
+  // The program changes directory; the files its host options and host
+  // keys name are still taken from where it was started.
+  fs::create_directory("sub");
+  const std::string start = fs::current_path().string();
+  RunTestProgram({"--audio-out=music.wav", "--dump=../state.json"}, [&] {
+    ASSERT_EQ(DosChangeDirectory("SUB"), 0);
+    EXPECT_EQ(AudioOutputPath(), start + "/music.wav");
+    EXPECT_EQ(PathFromStartDirectory("shot.png"), start + "/shot.png");
+    EXPECT_EQ(PathFromStartDirectory("/tmp/shot.png"), "/tmp/shot.png");
+  });
+  EXPECT_TRUE(fs::exists(fs::path(start).parent_path() / "state.json"));
+  fs::remove(fs::path(start).parent_path() / "state.json");
+}
+
 }  // namespace

@@ -46,6 +46,43 @@ TEST(KeyScript, NamesGiveThePcKeyboardsCodes) {
   EXPECT_NE(error.find("U+20AC"), std::string::npos) << error;
 }
 
+TEST(KeyScript, OnlyTheShortestFormOfACharacterIsUtf8) {
+  // An overlong form would let one character pass for another ("/" here),
+  // surrogates and numbers past U+10FFFF are no characters.
+  for (const char* bad : {"\xc0\xaf", "\xc1\xbf", "\xe0\x80\xaf", "\xf0\x80\x80\xaf", "\xe0\x9f\xbf",
+                          "\xf0\x8f\xbf\xbf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xf8\x88\x80\x80\x80"}) {
+    std::vector<ScriptKey> keys;
+    std::string error;
+    EXPECT_FALSE(ParseKeyScript(bad, keys, error)) << QuoteForMessage(bad);
+    EXPECT_NE(error.find("not UTF-8"), std::string::npos) << error;
+  }
+  // Characters in their shortest forms still type.
+  std::vector<ScriptKey> keys;
+  std::string error;
+  ASSERT_TRUE(ParseKeyScript("\xc3\xa9\xe2\x96\x91", keys, error)) << error;
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_EQ(keys[0].ascii, 0x82);
+  EXPECT_EQ(keys[1].ascii, 0xB0);
+}
+
+TEST(Messages, QuotedTextHasNoControlCharacters) {
+  const struct {
+    const char* text;
+    const char* quoted;
+  } cases[] = {
+      {"plain C:\\ART\\*.ZVR", "plain C:\\ART\\*.ZVR"},
+      {"line\nbreak\r", "line\\x0Abreak\\x0D"},
+      {"\x1b" "[2Jgone", "\\x1B[2Jgone"},
+      {"del\x7f", "del\\x7F"},
+      {"c1 \xc2\x80 and \xc2\x9b" "31m", "c1 \\xC2\\x80 and \\xC2\\x9B31m"},   // U+0080, U+009B in UTF-8
+      {"\xc2\xa0\xc3\xa9\xe2\x96\x91", "\xc2\xa0\xc3\xa9\xe2\x96\x91"},  // U+00A0 and on stay
+      {"raw \x9b and \xff", "raw \\x9B and \\xFF"},                          // bytes that are not UTF-8
+      {"overlong \xc0\xaf", "overlong \\xC0\\xAF"},
+      {"cut \xe2\x96", "cut \\xE2\\x96"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(QuoteForMessage(c.text), c.quoted) << c.quoted;
+}
+
 TEST(Keyboard, ExtendedKeysArriveAsZeroThenScanCode) {
   RunTestProgram({"--keys=x{Up}{F1}"}, [] {
     EXPECT_EQ(WaitKey(), 'x');

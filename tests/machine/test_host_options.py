@@ -1,8 +1,10 @@
 """The host options, driven through a small program over the machine."""
 import json
 import os
+import shutil
 import subprocess
 import tempfile
+import threading
 import unittest
 
 from zovar import program, run
@@ -64,6 +66,110 @@ class HostOptions(unittest.TestCase):
             self.assertIn("113/16@0 27/1@0", r.row_text(3))
             with open(shot, "rb") as f:
                 self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+
+
+    def test_key_scripts_come_from_regular_files_or_pipes_of_at_most_a_mebibyte(self):
+        limit = 1 << 20
+        # Line breaks only lay a script out: a file of exactly the limit
+        # that types "q" and Esc.
+        at_limit = "\n" * (limit - len("q{Esc}")) + "q{Esc}"
+        with tempfile.TemporaryDirectory() as tmp:
+            def write(name, text):
+                path = os.path.join(tmp, name)
+                with open(path, "w") as f:
+                    f.write(text)
+                return path
+            cases = [  # (what, text fed through a pipe or path of a file, taken?)
+                ("file at the limit", write("at_limit.keys", at_limit), True),
+                ("file over the limit", write("over.keys", at_limit + "\n"), False),
+                ("pipe at the limit", ("pipe", at_limit), True),
+                ("pipe over the limit", ("pipe", "q" * (4 * limit)), False),
+                ("endless device", "/dev/zero", False),
+                ("empty device", "/dev/null", False),
+                ("folder", tmp, False),
+            ]
+            for what, source, taken in cases:
+                with self.subTest(what):
+                    fds, writer = (), None
+                    if isinstance(source, tuple):
+                        read_end, write_end = os.pipe()
+
+                        def feed(fd=write_end, text=source[1].encode()):
+                            try:
+                                os.write(fd, text)
+                            except BrokenPipeError:
+                                pass  # the program stopped reading: the script was refused
+                            finally:
+                                os.close(fd)
+                        writer = threading.Thread(target=feed)
+                        writer.start()
+                        fds, path = (read_end,), "/dev/fd/%d" % read_end
+                    else:
+                        path = source
+                    proc = subprocess.run([program("machine_probe"), "--display=headless", "--keys-file=" + path],
+                                          pass_fds=fds, capture_output=True, text=True, timeout=60)
+                    for fd in fds:
+                        os.close(fd)
+                    if writer:
+                        writer.join()
+                    if taken:
+                        self.assertEqual(proc.returncode, 7, proc.stderr)
+                    else:
+                        self.assertEqual(proc.returncode, 2)
+                        self.assertEqual(len(proc.stderr.strip().splitlines()), 1, proc.stderr)
+                        self.assertIn("--keys-file=" + path, proc.stderr)
+
+    def test_relative_option_paths_are_taken_from_the_start_directory(self):
+        # ombrisk changes into the folder of its file spec before anything
+        # is written; the files the options name land where it started.
+        with tempfile.TemporaryDirectory() as tmp:
+            start, art = os.path.join(tmp, "start"), os.path.join(tmp, "art")
+            os.mkdir(start)
+            os.mkdir(art)
+            with open(os.path.join(art, "PIC.ANS"), "wb") as f:
+                f.write(b"\x1b[1;33mhello\r\n")
+            with open(os.path.join(start, "keys.txt"), "w") as f:
+                f.write("{Esc}")
+            proc = subprocess.run([program("ombrisk"), "--display=headless", "--keys-file=keys.txt",
+                                   "--snapshot=shot.png", "--dump=state.json", "..\\ART\\*.ANS"],
+                                  cwd=start, capture_output=True, timeout=60)
+            self.assertEqual(proc.returncode, 0, proc.stderr)
+            self.assertEqual(sorted(os.listdir(art)), ["PIC.ANS"])
+            self.assertEqual(sorted(os.listdir(start)), ["keys.txt", "shot.png", "state.json"])
+            with open(os.path.join(start, "state.json")) as f:
+                self.assertEqual(json.load(f)["exit"], 0)
+
+    def test_messages_quote_control_characters(self):
+        # ESC, a C1 CSI in UTF-8 (U+009B), a raw CSI byte and DEL in a
+        # user's text (options, file names, the environment) must not reach
+        # the terminal as they are.
+        hostile = b"x\x1b[2J\xc2\x9b31m\x9b\x7fy"
+        quoted = b"x\\x1B[2J\\xC2\\x9B31m\\x9B\\x7Fy"
+        with tempfile.TemporaryDirectory() as tmp:
+            missing = os.path.join(tmp, "none").encode() + b"/"
+            shutil.copy(os.path.join(os.path.dirname(program("musintro")), "mo-zovar.dat"), tmp)
+            cases = [  # (program, host options, exit status)
+                ("machine_probe", [b"--display=" + hostile], 2),
+                ("machine_probe", [b"--adapter=" + hostile], 2),
+                ("machine_probe", [b"--" + hostile], 2),
+                ("machine_probe", [b"--keys={" + hostile + b"}"], 2),
+                ("machine_probe", [b"--keys-file=" + missing + hostile], 2),
+                ("machine_probe", [b"--keys={Esc}", b"--dump=" + missing + hostile], 7),
+                ("machine_probe", [b"--keys={Esc}", b"--snapshot=" + missing + hostile], 7),
+                ("musintro", [b"--stop-at=3000", b"--audio-out=" + missing + hostile], 124),
+                # SDL names the video driver it was asked for in its reason.
+                ("display_probe", [b"--display=window"], 2),
+            ]
+            for name, options, status in cases:
+                with self.subTest(program=name, options=options):
+                    env = dict(os.environb, SDL_VIDEODRIVER=hostile) if name == "display_probe" else None
+                    proc = subprocess.run([program(name).encode(), b"--display=headless"] + options, cwd=tmp,
+                                          env=env, capture_output=True, timeout=60)
+                    self.assertEqual(proc.returncode, status, proc.stderr)
+                    message = proc.stderr.rstrip(b"\n")
+                    self.assertIn(quoted, message)
+                    self.assertEqual([b for b in message if b < 0x20 or b == 0x7F], [])
+                    self.assertNotIn(b"\xc2\x9b", message)
 
 
 if __name__ == "__main__":

@@ -11,7 +11,6 @@ import os
 import shutil
 import signal
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
@@ -25,7 +24,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SAMPLE = os.path.join(HERE, "..", "ombrisk", "fixtures", "SAMPLE.ZVR")
 FRAME_NS = 14268060          # one retrace of the emulated VGA, 70.086 Hz
 BLINK_FRAMES = 16            # blinking text and the cursor toggle this often
-SKIP = 77                    # the exit status ctest shows as skipped
+MISSING = [t for t in ("ffmpeg", "ffprobe") if not shutil.which(t)]
+needs_ffmpeg = unittest.skipIf(MISSING, "skipped: %s not installed" % " and ".join(MISSING))
 
 
 def retrace_ms(n):
@@ -101,6 +101,7 @@ class Recording(unittest.TestCase):
         return scaled(Image.open(png))
 
 
+@needs_ffmpeg
 class LosslessFrames(Recording):
     """The .mkv against --snapshot at chosen retraces."""
 
@@ -173,6 +174,7 @@ class LosslessFrames(Recording):
         self.assertEqual(flac, expected)
 
 
+@needs_ffmpeg
 class Containers(Recording):
     """The formats for players and pages, as ffprobe reads them."""
 
@@ -252,12 +254,13 @@ class Containers(Recording):
         self.assertEqual(differing_pixels(shown_at(frames, 5000), expected, 640)[:10], [])
 
 
+@needs_ffmpeg
 class Refusals(Recording):
     def test_refused_before_the_run(self):
         os.mkdir(self.path("folder.mp4"))
         cases = [
-            ("--record=" + self.path("run.avi"), "record to .mp4, .webm, .mkv, .gif or .apng"),
-            ("--record=" + self.path("run"), "record to .mp4"),
+            ("--record=" + self.path("run.avi"), "the file name ends in .mp4, .webm, .mkv, .gif or .apng"),
+            ("--record=" + self.path("run"), "the file name ends in .mp4"),
             ("--record=" + self.path("missing/run.mp4"), "cannot record to"),
             ("--record=" + self.path("folder.mp4"), "cannot record to"),
             ("--record-size=721x400", "WIDTHxHEIGHT"),
@@ -288,6 +291,23 @@ class Refusals(Recording):
         self.assertIn("cannot write the recording", lines[0])
 
 
+@needs_ffmpeg
+class Paths(Recording):
+    def test_a_relative_name_is_taken_from_the_start_directory(self):
+        # ombrisk changes into the folder of its file spec at once.
+        start, art = self.path("start"), self.path("art")
+        os.mkdir(start)
+        os.mkdir(art)
+        shutil.copy(SAMPLE, os.path.join(art, "SAMPLE.ZVR"))
+        r = run("ombrisk", keys="{Enter}", args=["..\\ART\\*.ZVR"], cwd=start,
+                options=["--record=drawing.gif", "--stop-at=3000"])
+        self.assertEqual(r.exit, 124, r.stderr)
+        self.assertEqual(sorted(os.listdir(start)), ["drawing.gif"])
+        self.assertEqual(sorted(os.listdir(art)), ["SAMPLE.ZVR"])
+        self.assertTrue(decode(os.path.join(start, "drawing.gif"), 640, 480))
+
+
+@needs_ffmpeg
 class Stops(Recording):
     """A run that does not end by itself leaves a file that plays."""
 
@@ -319,15 +339,3 @@ class Stops(Recording):
         self.assertTrue(wait_until(lambda: not os.path.exists("/proc/%d/exe" % pid), timeout=30))
         self.assertGreaterEqual(seconds_recorded(), 2.0)
         subprocess.run(["ffmpeg", "-v", "error", "-xerror", "-i", mp4, "-f", "null", "-"], check=True)
-
-
-def main():
-    missing = [t for t in ("ffmpeg", "ffprobe") if not shutil.which(t)]
-    if missing:
-        print("skipped: %s not installed" % " and ".join(missing))
-        sys.exit(SKIP)
-    unittest.main(module=__name__, argv=[sys.argv[0], "-v"] + sys.argv[1:])
-
-
-if __name__ == "__main__":
-    main()

@@ -36,20 +36,24 @@ TEST(Adapter, EveryHostAdapterSetting) {
   }
 }
 
+// A run whose display-combination service reports this active display code.
+TestMachine ReportingDisplayCombination(int code) {
+  TestMachine setup;
+  setup.display_combination_code = code;
+  return setup;
+}
+
 TEST(Adapter, EveryDisplayCombinationCode) {
   const uint8_t kinds[] = {0, 1, 2, 2, 4, 3, 2, 5, 6, 2, 8, 7, 8, 2, 2};
   for (int code = 0; code < 15; ++code) {
     SCOPED_TRACE(code);
-    SetDisplayCombinationCode(code);
     uint8_t kind = 99;
-    ASSERT_EQ(RunTestProgram({}, [&] { kind = DetectAdapter(); }), 0);
+    ASSERT_EQ(RunTestProgram({}, [&] { kind = DetectAdapter(); }, ReportingDisplayCombination(code)), 0);
     EXPECT_EQ(kind, kinds[code]);
   }
-  SetDisplayCombinationCode(0xFF);
   uint8_t kind = 99;
-  ASSERT_EQ(RunTestProgram({}, [&] { kind = DetectAdapter(); }), 0);
+  ASSERT_EQ(RunTestProgram({}, [&] { kind = DetectAdapter(); }, ReportingDisplayCombination(0xFF)), 0);
   EXPECT_EQ(kind, 2);
-  SetDisplayCombinationCode(-1);  // back to the --adapter setting
 }
 
 TEST(Adapter, ReportVgaColorOnlyOnAColourVga) {

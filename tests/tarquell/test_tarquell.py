@@ -7,11 +7,13 @@ their sources) and the keys, following how the field input echoes each key.
 """
 import os
 import re
+import resource
 import stat
+import subprocess
 import tempfile
 import unittest
 
-from zovar import run, cp437
+from zovar import program, run, cp437
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "tarquell")
 CP437 = {ch: i for i, ch in enumerate(cp437(bytes(range(256))))}
@@ -204,6 +206,37 @@ class Tarquell(unittest.TestCase):
                 self.assertEqual(r.text, screen)
                 self.assertTrue(r.dump["cursor"]["hidden"])
 
+    def test_info_pages_hint_lines_say_what_the_keys_do(self):
+        # Each page's hint line in row 24, read as "keys: action" parts
+        # between dots, is followed key by key, and every key it does not
+        # name does what its "any other key" part says.
+        page1, page2, menu = load_screen("InfoPage1"), load_screen("InfoPage2"), menu_with_bar(13)
+        keycaps = {"\u2191": "{Up}", "\u2190": "{Left}", "\u2193": "{Down}", "\u2192": "{Right}",
+                   "PgUp": "{PgUp}", "PgDn": "{PgDn}"}
+        every_key = ["{Up}", "{Left}", "{PgUp}", "{Down}", "{Right}", "{PgDn}", "{Enter}", "{Esc}", "q", " ",
+                     "{Home}", "{End}", "{F1}", "{Tab}", "{Ctrl-Break}"]
+        for name, reach, this_page in (("InfoPage1", "", page1), ("InfoPage2", "{Enter}", page2)):
+            screens = {"this page": this_page, "page 1": page1, "page 2": page2, "the menu": menu}
+            hint = cp437(this_page[23 * 160:24 * 160:2]).strip()
+            parts = [p.strip() for p in hint.strip("\u00b7").split("\u00b7")]
+            actions, other = {}, None
+            for part in parts:
+                keys, _, action = part.partition(": ")
+                self.assertIn(action, list(screens), "%s: %r is not \"keys: what they do\"" % (name, part))
+                if keys in ("any key", "any other key"):
+                    other = action
+                else:
+                    for cap in keys.split():
+                        self.assertIn(cap, keycaps, "%s: %r" % (name, part))
+                        actions[keycaps[cap]] = action
+            self.assertIsNotNone(other, "%s names no action for the other keys: %r" % (name, hint))
+            for key in every_key:
+                action = actions.get(key, other)
+                with self.subTest(page=name, key=key, action=action):
+                    r = run("tarquell", keys=open_entry(6) + reach + key, cwd=self.dir, options=IDLE)
+                    self.assertEqual(r.exit, 124)
+                    self.assertEqual(r.text, screens[action])
+
     def test_forms_write_the_screen_after_the_last_field(self):
         letters = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"
         full = "".join(letters[i % 26:i % 26 + n] for i, (_, _, n) in enumerate(FORMS[2][2]))
@@ -280,6 +313,18 @@ class Tarquell(unittest.TestCase):
                 if kind == "read-only":
                     with open(target, "rb") as f:
                         self.assertEqual(f.read(), b"earlier")
+
+    def test_a_file_size_limit_stops_with_a_short_write(self):
+        # Past the host's file-size limit a write falls short, as on a full
+        # disk: run-time error 101, not a program killed by the host.
+        def limit_files():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (2048, 2048))
+        proc = subprocess.run([program("tarquell"), "--display=headless", "--idle-limit=20000",
+                               "--keys=" + open_entry(1) + "{Enter}" * 32], cwd=self.dir, preexec_fn=limit_files,
+                              capture_output=True, text=True, timeout=120)
+        self.assertEqual(proc.returncode, 101, proc.stderr)
+        self.assertEqual(proc.stderr, "tarquell: Runtime error 101 at 0000:0000.\n")
+        self.assertEqual(os.path.getsize(self.path("ansi.app")), 2048)
 
     def test_ctrl_break(self):
         # Before the break guard is installed the console ends the program

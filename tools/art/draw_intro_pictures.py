@@ -149,6 +149,60 @@ def shaded_ellipse(canvas, cx, cy, rx, ry, ramp, light=(-0.55, -0.6), outline=No
             canvas.put(x, y, colour)
 
 
+def ice_plate(canvas, box, plate, frost, ink):
+    """A bevelled plate: an ink outline, a light upper-left edge and a dark
+    lower-right edge, and a face banded dark to light downwards with an
+    ordered dither between the bands."""
+    x0, y0, x1, y1 = box
+    bayer = [[0, 2], [3, 1]]
+    for y in range(y0, y1):
+        t = (y - y0) / max(1, y1 - y0 - 1) * (len(plate) - 1)
+        k = min(int(t), len(plate) - 2)
+        f = t - k
+        for x in range(x0, x1):
+            step = 1 if f * 4 > bayer[y % 2][x % 2] + 0.5 else 0
+            canvas.put(x, y, plate[k + step])
+    for x in range(x0, x1):
+        canvas.put(x, y0, ink)
+        canvas.put(x, y1 - 1, ink)
+        canvas.put(x, y0 + 1, frost[7])
+        canvas.put(x, y1 - 2, frost[1])
+    for y in range(y0, y1):
+        canvas.put(x0, y, ink)
+        canvas.put(x1 - 1, y, ink)
+        if y0 < y < y1 - 1:
+            canvas.put(x0 + 1, y, frost[7])
+            canvas.put(x1 - 2, y, frost[1])
+    for x, y in ((x0 + 4, y0 + 4), (x1 - 5, y0 + 4), (x0 + 4, y1 - 5), (x1 - 5, y1 - 5)):
+        canvas.put(x, y, frost[8])
+        canvas.put(x + 1, y + 1, ink)
+
+
+def chrome_heading(canvas, font, text, centre_x, y, chrome, ink, shadow):
+    """A heading in the 8x16 font at twice its width, centred on centre_x:
+    chrome letters (sky above a bright horizon line, warm earth below), an
+    ink outline and a drop shadow."""
+    _, _, pixels = text_mask(font, 16, text, 2, 1)
+    x = centre_x - len(text) * 8
+    for px, py in pixels:
+        canvas.put(x + px + 2, y + py + 2, shadow)
+    for px, py in pixels:
+        for dx, dy in ((-1, 0), (1, 0), (0, -1), (0, 1)):
+            if (px + dx, py + dy) not in pixels:
+                canvas.put(x + px + dx, y + py + dy, ink)
+    for px, py in pixels:
+        canvas.put(x + px, y + py, chrome[min(len(chrome) - 1, py)])
+
+
+def glint(canvas, x, y, bright, dim):
+    """A four-rayed sparkle."""
+    for d in (1, 2, 3, 4):
+        colour = bright if d <= 2 else dim
+        for px, py in ((x + d, y), (x - d, y), (x, y + d), (x, y - d)):
+            canvas.put(px, py, colour)
+    canvas.put(x, y, bright)
+
+
 # ---------------------------------------------------------------------------
 # picintro: the advertisement of the allied board Koldhaven.
 
@@ -235,27 +289,63 @@ def draw_picintro(font16, font8):
     draw_text(c, font8, 8, "ZOVAR", cx - 20, cy - 14, white, red[0])
     shaded_ellipse(c, cx, top - 3, 9, 7, wool, outline=ink)
 
-    # Staff and number on the left, allied groups on the right.
-    left = [("SYSOP", yellow), (" FROSTBYTE", white), ("", None),
-            ("CO-SYSOPS", yellow), (" MEDEA", white), (" GRIMLOCK", white),
-            ("", None), ("NODES", yellow), (" 2 X 14.4K", white),
-            (" 2 GIGS", white)]
-    right = [("ALLIED", yellow), ("WITH", yellow), ("", None), ("ZOVAR", cyan),
-             ("MORGAVEL", white), ("VORTANE", white), ("ISKRA", white),
-             ("DELPHAX", white), ("NOCTURA", white)]
-    for i, (line, colour) in enumerate(left):
-        if line:
-            draw_text(c, font8, 8, line, 4, 60 + i * 11, colour, black)
-    for i, (line, colour) in enumerate(right):
-        if line:
-            draw_text(c, font8, 8, line, W - 4 - len(line) * 8, 60 + i * 11, colour, black)
-    # Frost-blue rules frame the two columns.
-    c.fill(4, 55, 112, 56, frost[4])
-    c.fill(W - 84, 55, W - 4, 56, frost[4])
-    # The number to call, across the bottom.
-    c.fill(0, H - 14, W, H, night[2])
-    c.fill(0, H - 15, W, H - 14, frost[5])
-    draw_text(c, font8, 8, "CALL +31-20-555-0193  24 HOURS", 40, H - 11, white, black)
+    # Snowdrifts along the bottom, behind the two panels and under the
+    # chin: white crests, bluer in the hollows.
+    for x in range(W):
+        crest = int(184 + 4 * math.sin(x / 19.0) + 2 * math.sin(x / 6.7 + 1.3))
+        for y in range(crest, H):
+            depth = y - crest
+            c.put(x, y, white if depth == 0 else frost[max(2, 8 - depth // 2)])
+
+    # Staff and the number to call on the left, allied groups on the right,
+    # each on a bevelled plate of ice.
+    plate = c.ramp([(6, 10, 40), (18, 34, 86)], 6)
+    chrome = c.ramp([(40, 120, 220), (170, 225, 255), (255, 255, 255), (120, 70, 30), (230, 160, 70),
+                     (255, 230, 150)], 16)
+    gold = c.ramp([(255, 250, 190), (255, 200, 40), (190, 90, 10)], 8)
+    left, right = (3, 52, 115, 198), (205, 52, 317, 198)
+    for box in (left, right):
+        ice_plate(c, box, plate, frost, ink)
+
+    x0, y0, x1, _ = left
+    mid = (x0 + x1) // 2
+    chrome_heading(c, font16, "STAFF", mid, y0 + 5, chrome, ink, black)
+    rows = [("SYSOP", yellow, 78), ("FROSTBYTE", white, 87), ("CO-SYSOPS", yellow, 100),
+            ("MEDEA", white, 109), ("GRIMLOCK", white, 118)]
+    for text, colour, y in rows:
+        indent = 0 if colour == yellow else 8
+        draw_text(c, font8, 8, text, x0 + 7 + indent, y, colour, black)
+    for x in range(x0 + 8, x1 - 7, 3):
+        c.put(x, 131, frost[5])
+    chrome_heading(c, font16, "CALL", mid, 136, chrome, ink, black)
+    # The number sits in a recess, in gold digits.
+    recess = (x0 + 6, 155, x1 - 6, 190)
+    c.fill(recess[0], recess[1], recess[2], recess[3], black)
+    c.fill(recess[0], recess[1], recess[2], recess[1] + 1, plate[0])
+    c.fill(recess[0], recess[3] - 1, recess[2], recess[3], frost[6])
+    c.fill(recess[2] - 1, recess[1], recess[2], recess[3], frost[6])
+    for y, text in ((157, "+31-20"), (173, "555-0193")):
+        _, _, pixels = text_mask(font16, 16, text)
+        rows_of = [gold[min(len(gold) - 1, py // 2)] for py in range(16)]
+        width = len(text) * 8
+        for px, py in pixels:
+            c.put(mid - width // 2 + px, y + py, rows_of[py])
+    glint(c, mid + 23, 159, white, frost[7])
+
+    x0, y0, x1, _ = right
+    mid = (x0 + x1) // 2
+    chrome_heading(c, font16, "ALLIED", mid, y0 + 5, chrome, ink, black)
+    draw_text(c, font8, 8, "- WITH -", mid - 32, 75, yellow, black)
+    groups = [("ZOVAR", cyan), ("VORTANE", white), ("ISKRA", white), ("DELPHAX", white),
+              ("NOCTURA", white), ("ASHGROVE", white), ("HALCYON", white)]
+    for i, (name, colour) in enumerate(groups):
+        y = 90 + i * 13
+        draw_text(c, font8, 8, "\x04", x0 + 8, y, frost[6], black)
+        draw_text(c, font8, 8, name, x0 + 20, y, colour, black)
+    glint(c, x0 + 20 + 5 * 8 - 1, 89, white, frost[7])
+    for x in range(x0 + 8, x1 - 7, 3):
+        c.put(x, 180, frost[5])
+    draw_text(c, font8, 8, "2 NODES 24H", mid - 44, 185, frost[7], black)
     return c
 
 

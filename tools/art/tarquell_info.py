@@ -61,8 +61,28 @@ def page1():
         ["Umbra", "Cinder Labs", "Nocturne", "Axiom Crew"],
     ]
     table(s, 20, groups)
-    s.centre(24, cp(250) + " any key turns the page " + cp(250), 8)
+    hint(s, 24, [(UP_KEYS, "this page"), ("any other key", "page 2")])
     return s
+
+
+# The keys of the pages as their keycaps show them: the arrows and PgUp,
+# the arrows and PgDn.
+UP_KEYS = cp(24) + " " + cp(27) + " PgUp"
+DOWN_KEYS = cp(25) + " " + cp(26) + " PgDn"
+
+
+def hint(s, row, parts):
+    """The keys of a page and what each does, centred in the row: the keys
+    in light grey, the rest dark grey, dots between the parts."""
+    dot = cp(250)
+    line = dot
+    colours = [8]
+    for keys, action in parts:
+        text = " " + keys + ": " + action + " " + dot
+        line += text
+        colours += [8] + [7] * len(keys) + [8] * (len(text) - len(keys) - 1)
+    col = s.centre(row, line, 8)
+    s.put(col, row, line, colours)
 
 
 def table(s, row, names):
@@ -102,8 +122,8 @@ def page2():
     sig = "Sable / Zovar, 11/10/93"
     s.put(74 - len(sig), 21, sig, gradient(sig, [15, 15, 7, 7, 8]))
     s.put(74 - len(sig) - 2, 21, cp(196), 8)
-    s.put(3, 23, cp(250) + " PgUp back to page 1 " + cp(250) + " any other key: the menu " + cp(250), 8)
     s.put(67, 23, "page 2 of 2", 8)
+    hint(s, 24, [(UP_KEYS, "page 1"), (DOWN_KEYS, "this page"), ("any other key", "the menu")])
     return s
 
 

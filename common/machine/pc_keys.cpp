@@ -1,6 +1,8 @@
 // The BIOS key codes of the PC keyboard, with Shift, Ctrl and Alt.
 #include "pc_keys.h"
 
+#include "pc_constants.h"
+
 namespace {
 
 constexpr uint8_t kLetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
@@ -69,12 +71,12 @@ BiosKey CharacterKey(char c, KeyModifiers modifiers) {
 BiosKey NamedPcKey(PcKey key, KeyModifiers m) {
   if (key >= PcKey::kF1 && key <= PcKey::kF10) {
     const int n = static_cast<int>(key) - static_cast<int>(PcKey::kF1);
-    const int base = m.alt ? 0x68 : m.ctrl ? 0x5E : m.shift ? 0x54 : 0x3B;
+    const int base = m.alt ? 0x68 : m.ctrl ? 0x5E : m.shift ? 0x54 : kScanF1;
     return Key(0, static_cast<uint8_t>(base + n));
   }
   if (key == PcKey::kF11 || key == PcKey::kF12) {
     const int n = key == PcKey::kF12 ? 1 : 0;
-    const int base = m.alt ? 0x8B : m.ctrl ? 0x89 : m.shift ? 0x87 : 0x85;
+    const int base = m.alt ? 0x8B : m.ctrl ? 0x89 : m.shift ? 0x87 : kScanF11;
     return Key(0, static_cast<uint8_t>(base + n));
   }
   // The cursor keys: Ctrl gives codes of its own for some of them; with Alt,
@@ -82,10 +84,11 @@ BiosKey NamedPcKey(PcKey key, KeyModifiers m) {
   static const struct {
     PcKey key;
     uint8_t scan, ctrl_scan;
-  } kCursorKeys[] = {{PcKey::kUp, 0x48, 0},    {PcKey::kDown, 0x50, 0},    {PcKey::kLeft, 0x4B, 0x73},
-                     {PcKey::kRight, 0x4D, 0x74}, {PcKey::kPgUp, 0x49, 0x84}, {PcKey::kPgDn, 0x51, 0x76},
-                     {PcKey::kHome, 0x47, 0x77}, {PcKey::kEnd, 0x4F, 0x75},  {PcKey::kIns, 0x52, 0},
-                     {PcKey::kDel, 0x53, 0}};
+  } kCursorKeys[] = {{PcKey::kUp, kScanUp, 0},          {PcKey::kDown, kScanDown, 0},
+                     {PcKey::kLeft, kScanLeft, 0x73},     {PcKey::kRight, kScanRight, 0x74},
+                     {PcKey::kPgUp, kScanPgUp, 0x84},     {PcKey::kPgDn, kScanPgDn, 0x76},
+                     {PcKey::kHome, kScanHome, 0x77},     {PcKey::kEnd, kScanEnd, 0x75},
+                     {PcKey::kIns, kScanIns, 0},          {PcKey::kDel, kScanDel, 0}};
   for (const auto& k : kCursorKeys) {
     if (k.key != key) continue;
     if (m.alt) return BiosKey{};
@@ -93,10 +96,10 @@ BiosKey NamedPcKey(PcKey key, KeyModifiers m) {
     return Key(0, k.scan);
   }
   switch (key) {
-    case PcKey::kEnter: return m.ctrl ? Key(10, 0x1C) : Key(13, 0x1C);
-    case PcKey::kEsc: return Key(27, 0x01);
-    case PcKey::kBackspace: return m.ctrl ? Key(0x7F, 0x0E) : Key(8, 0x0E);
-    case PcKey::kTab: return m.shift ? Key(0, 0x0F) : Key(9, 0x0F);
+    case PcKey::kEnter: return m.ctrl ? Key(10, kScanEnter) : Key(kKeyEnter, kScanEnter);
+    case PcKey::kEsc: return Key(kKeyEsc, kScanEsc);
+    case PcKey::kBackspace: return m.ctrl ? Key(0x7F, kScanBackspace) : Key(kKeyBackspace, kScanBackspace);
+    case PcKey::kTab: return m.shift ? Key(0, kScanTab) : Key(kKeyTab, kScanTab);
     default: return BiosKey{};
   }
 }

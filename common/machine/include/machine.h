@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pc_constants.h"
+
 // ---------------------------------------------------------------------------
 // Program start and end
 
@@ -26,7 +28,8 @@ using ProgramBody = void (*)(const std::vector<std::string>& args);
 
 // Boots the machine (reads and removes the host options, opens the display,
 // sets up the DOS-like start screen), runs the body and returns the exit
-// status for main() to return.  `name` is the program's name (window title,
+// status for main() to return.  The runtime (common/runtime/), which every
+// program links, starts the machine on the display the options choose.  `name` is the program's name (window title,
 // the command shown at the DOS prompt).  A std::bad_alloc out of the body
 // ends it as RuntimeError(203), heap overflow.
 int RunProgram(int argc, char** argv, const char* name, ProgramBody body);
@@ -45,7 +48,7 @@ void IoCheck(int code);
 
 // Registers a procedure that runs once when the program ends, however it
 // ends (normal end, run-time error, break, host stop).  Used by services
-// that own host resources, such as the music player's audio output.
+// that hold something until their stop, such as the music player.
 void AtProgramEnd(void (*procedure)());
 
 // ---------------------------------------------------------------------------
@@ -88,6 +91,28 @@ bool BiosKeyAvailable();    // AH = 1: a key waits (it is not taken)
 
 void Pause(unsigned milliseconds);
 uint64_t ClockMilliseconds();   // the run's clock since start
+
+// ---------------------------------------------------------------------------
+// Sound output, which the music player feeds.  The player hands in the
+// procedure that mixes its samples, and the host's audio device calls it
+// on a thread of its own while the program goes on.  A run without an
+// audio output (always the headless one) plays in silence.
+
+using SoundMixer = void (*)(int16_t* samples, size_t count);
+
+// Finds out whether the host has an audio output.
+void InitSound();
+// Starts playing the 16-bit mono samples `mixer` gives, `rate` a second.
+void StartSound(int rate, SoundMixer mixer);
+// Keeps the mixer from running between the two, while what it reads
+// changes.
+void LockSound();
+void UnlockSound();
+// Ends the playing: once it returns the mixer is not called again.  With
+// --audio-out, what played is written to that file now; memory running out
+// meanwhile loses only that file, with a line on the error output.  Does
+// nothing when nothing plays.
+void StopSound() noexcept;
 
 // ---------------------------------------------------------------------------
 // Memory

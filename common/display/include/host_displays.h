@@ -1,0 +1,30 @@
+// The host devices and outputs the runtime chooses from: the displays, the
+// audio device, and what a run leaves behind for scripts and tests.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "host.h"
+
+// The displays.  Each returns nullptr with `error` set when it cannot open.
+std::unique_ptr<Display> CreateWindowDisplay(std::string& error);
+std::unique_ptr<Display> CreateTerminalDisplay(std::string& error);
+// Shows nothing; the run's clock is emulated.
+std::unique_ptr<Display> CreateHeadlessDisplay();
+// True when a graphical desktop that someone can see can be reached (a
+// window opened there shows).  SDL's offscreen and dummy drivers are no
+// desktop unless SDL_VIDEODRIVER asks for them.
+bool GraphicalDisplayAvailable();
+
+// The host's default audio output, for the runs on a real-time display.
+std::unique_ptr<AudioDevice> CreateAudioDevice();
+
+// --snapshot: a picture of the screen as a PNG file.
+void WriteSnapshot(const std::string& path);
+// --dump: the machine's state as JSON, with the run's exit status.
+void WriteDump(const std::string& path, int code);
+// What a run with these options leaves behind as it ends: the snapshot
+// and the dump it asks for.
+std::function<void(int code)> RunOutputs(const HostOptions& options);

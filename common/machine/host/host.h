@@ -1,0 +1,188 @@
+// The host side of the machine: what the displays, the audio device and
+// the runtime read and what they feed back.  Programs never include this
+// header; their build cannot find it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "key_script.h"
+#include "pc_constants.h"
+
+// The picture the adapter would put on the monitor.
+struct VideoState {
+  int mode = 3;                 // 3 (text) or 0x13
+  int rows = 25;                // text rows: 25 or 50
+  int char_height = 16;         // scan lines of a character cell: 16 or 8
+  const uint8_t* text = nullptr;      // rows x 160 bytes at B800h
+  const uint8_t* pixels = nullptr;    // 64000 bytes at A000h
+  const uint8_t* font = nullptr;      // block 0: 256 glyphs of 32 bytes rows
+  const uint8_t* dac = nullptr;       // 768 six-bit values
+  const uint8_t* attribute_palette = nullptr;  // 16 attribute -> DAC entries
+  int cursor_column = 0;        // 0-based
+  int cursor_row = 0;
+  uint8_t cursor_start = 6, cursor_end = 7;
+  bool cursor_hidden() const { return (cursor_start & 0x20) != 0; }
+};
+
+VideoState CurrentVideo();
+
+// Keys from the host keyboard: the BIOS ascii and scan code of one key.
+void HostPressKey(uint8_t ascii, uint8_t scan);
+void HostPressCtrlBreak();
+// True while the BIOS keyboard buffer can take another key.
+bool HostKeyboardHasRoom();
+// The user closed the window: the run ends as a console break would.
+void HostCloseRequested();
+
+// Where the program stands, for window titles and messages.
+const std::string& ProgramName();
+// The run's clock, in milliseconds since the start.
+int64_t HostClockMilliseconds();
+// The keys of the script not yet pressed (the closing wait not counted).
+size_t ScriptKeysLeft();
+// True when the run is driven by a script (--keys, --keys-file or
+// --stop-at) rather than by a person at the keyboard.
+bool HostRunScripted();
+// --audio-out=FILE.wav: where the music that plays is also written ("" for
+// none).
+const std::string& AudioOutputPath();
+
+// A display: shows the machine's video state and delivers the host's keys.
+class Display {
+ public:
+  virtual ~Display() = default;
+  // True for displays that run on the real clock (window, terminal).
+  virtual bool real_time() const = 0;
+  // Show the current picture (called about 70 times a second while the
+  // program runs, and whenever a wait begins).
+  virtual void present() = 0;
+  // Deliver host keys that have arrived, without waiting.
+  virtual void poll() = 0;
+  // Wait up to `milliseconds` for host input (delivering it), cheaply.
+  virtual void wait(int milliseconds) = 0;
+  // Put the host back as it was (terminal modes, window).
+  virtual void shutdown() = 0;
+};
+
+// Mixes the next `count` samples of 16-bit mono sound into `samples`.
+using AudioSource = void (*)(int16_t* samples, size_t count);
+
+// The host's sound output, which plays what the machine's sound service
+// mixes, on a thread of its own.
+class AudioDevice {
+ public:
+  virtual ~AudioDevice() = default;
+  // Finds out whether the host has an audio output.
+  virtual void init() = 0;
+  // Starts pulling samples from `source` at `rate` a second; false when no
+  // output could be opened, and then nothing is pulled.
+  virtual bool play(int rate, AudioSource source) = 0;
+  // Keeps the source from being called between the two.
+  virtual void lock() = 0;
+  virtual void unlock() = 0;
+  // Stops the pulling at once, without giving the output back: once it
+  // returns, the source is not called again.
+  virtual void pause() = 0;
+  // Gives the output back to the host.  Called once the run has ended,
+  // because the host's sound libraries may take a while over it.
+  virtual void close() = 0;
+};
+
+// --record=FILE: the run kept as a video with its sound.
+struct RecordSettings {
+  std::string path;            // "" for none
+  int width = 0, height = 0;   // --record-size; 0: the format's own frame size
+  int64_t from_ms = 0;         // --record-from, --record-to: the span of the
+  int64_t to_ms = -1;          // run's clock kept (-1: until the run ends)
+};
+
+// An output that keeps what the display shows, and the sound, as the run
+// goes.  The machine tells it of every vertical retrace of the emulated
+// VGA (on the real clock, of the latest one at each frame the display
+// shows) and of every sound sample produced.
+class Recorder {
+ public:
+  virtual ~Recorder() = default;
+  // The retrace at `ns` of the run's clock fell due, and `video` is what
+  // the monitor shows from it until the next one.
+  virtual void retrace(int64_t ns, const VideoState& video) = 0;
+  // `count` mono samples at `rate` a second, the first of them heard at
+  // `first_ns` of the run's clock.  Called from the audio device's thread
+  // while an audio output plays.
+  virtual void audio(const int16_t* samples, size_t count, int rate, int64_t first_ns) = 0;
+  // The run ends at `end_ns` of its clock: the file is finished.
+  virtual void close(int64_t end_ns) = 0;
+};
+
+// The display adapter the BIOS reports (--adapter).
+enum class AdapterSetting { kVgaColor, kVgaMono, kEgaColor, kEgaMono, kMcgaColor, kMcgaMono, kCga, kMda, kNone };
+
+// A user's text (an option, a file name) as a message quotes it: control
+// characters, C1 controls in UTF-8 and bytes that are not UTF-8 are written
+// as \xNN, so that nothing quoted acts on the terminal or breaks the line.
+std::string QuoteForMessage(std::string_view text);
+
+// A file named by a host option or a host key, as the host finds it: a
+// relative name is taken from the directory the program was started in,
+// whatever directory the program has changed to since.  Every option and
+// key that names a file goes through this.
+std::string PathFromStartDirectory(std::string_view path);
+
+// The host options, read before the program sees its command line.
+struct HostOptions {
+  std::string display;          // "", "window", "terminal", "headless"
+  std::vector<ScriptKey> keys;
+  bool scripted = false;        // --keys or --keys-file was given
+  int64_t idle_limit_ms = 60000;
+  int64_t stop_at_ms = -1;
+  std::string snapshot;
+  std::string dump;
+  std::string audio_out;
+  RecordSettings record;
+  AdapterSetting adapter = AdapterSetting::kVgaColor;
+  // True when the run is driven by a script (--keys, --keys-file or
+  // --stop-at) rather than by a person at the keyboard.
+  bool run_scripted() const { return scripted || stop_at_ms >= 0; }
+};
+
+// Reads and removes the host options from a command line (argv[0] is the
+// program); the rest goes to `rest`.  False on --help, with `error` empty
+// once the help has been written, or on a bad option with `error` saying
+// what is wrong.
+bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::vector<std::string>& rest,
+                      std::string& error);
+
+// The host devices of one run.  A run without a display is headless: the
+// run's clock is emulated and nothing is shown.  A run without an audio
+// device plays its music in silence.
+struct HostDevices {
+  std::unique_ptr<Display> display;
+  std::unique_ptr<AudioDevice> audio;
+  std::unique_ptr<Recorder> recorder;   // --record, or nullptr
+};
+
+// One run of a program as the runtime starts it.
+struct HostRun {
+  HostOptions options;
+  std::string program_name;
+  // Opens the devices once the machine knows the program's name and its
+  // options; none are opened when it is not set.
+  std::function<HostDevices()> open_devices;
+  // Writes what the run leaves behind (--snapshot, --dump) as it ends,
+  // with the exit status, while the display still shows the last screen.
+  std::function<void(int code)> write_outputs;
+  // The display-combination code the video BIOS reports instead of the
+  // adapter's own (any value, the reserved ones included); -1 for none.
+  int display_combination_code = -1;
+};
+
+// Boots a fresh machine for the run, runs the body and returns the exit
+// status.  The machine's state stays readable afterwards until the next
+// run boots a new one.
+int RunOnMachine(HostRun run, const std::function<void()>& body);

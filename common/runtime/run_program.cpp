@@ -1,0 +1,96 @@
+// The runtime: starts a program on the machine, on the display the host
+// options choose, with the audio device of a real-time display and the
+// outputs a run leaves behind.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "host_displays.h"
+#include "machine.h"
+#include "recorder.h"
+
+namespace {
+
+// The display --display asks for; without it a window on a desktop, else
+// the terminal the program runs in, else none.
+std::unique_ptr<Display> OpenDisplay(const std::string& wanted, const std::string& name) {
+  std::string error;
+  if (wanted == "headless") return CreateHeadlessDisplay();
+  if (wanted == "window" || wanted == "terminal") {
+    // The window's message says all (no desktop, or SDL's reason); the
+    // terminal's says what is wrong with the terminal.
+    auto display = wanted == "window" ? CreateWindowDisplay(error) : CreateTerminalDisplay(error);
+    if (!display) {
+      if (wanted == "terminal") error = "cannot open the terminal display: " + error;
+      std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+      std::exit(2);
+    }
+    return display;
+  }
+  if (GraphicalDisplayAvailable()) {
+    if (auto display = CreateWindowDisplay(error)) return display;
+  }
+  if (isatty(0) && isatty(1)) {
+    if (auto display = CreateTerminalDisplay(error)) return display;
+  }
+  return CreateHeadlessDisplay();
+}
+
+// A write the host refuses ends as a failed write, never as a signal that
+// kills the program: past the file-size limit (SIGXFSZ) it is the short
+// write of a full disk, run-time error 101; into a pipe that nobody reads
+// (SIGPIPE: a sound library's complaint on a closed standard error) it is
+// a message lost.
+void IgnoreWriteSignals() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, nullptr);
+  sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+}  // namespace
+
+int RunProgram(int argc, char** argv, const char* name, ProgramBody body) {
+  HostRun run;
+  std::vector<std::string> args;
+  std::string error;
+  if (!ParseHostOptions(argc, argv, run.options, args, error)) {
+    if (error.empty()) return 0;  // --help
+    std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+    return 2;
+  }
+  const RecordSettings record = run.options.record;
+  if (!record.path.empty() && !RecordingFormatKnown(record.path)) {
+    std::fprintf(stderr, "%s: bad host option --record=%s: the file name ends in %s\n", name,
+                 QuoteForMessage(record.path).c_str(), kRecordingFormats);
+    return 2;
+  }
+  IgnoreWriteSignals();
+  run.program_name = name;
+  const std::string wanted = run.options.display;
+  run.open_devices = [wanted, name, record] {
+    HostDevices devices;
+    // The recording's file is made before anything shows, so that a file
+    // that cannot be made stops the run before it starts.
+    if (!record.path.empty()) {
+      std::string error;
+      devices.recorder = CreateRecorder(record, name, error);
+      if (!devices.recorder) {
+        std::fprintf(stderr, "%s: cannot record to %s: %s\n", name, QuoteForMessage(record.path).c_str(),
+                     error.c_str());
+        std::exit(2);
+      }
+    }
+    devices.display = OpenDisplay(wanted, name);
+    // The headless display keeps to the emulated clock and has no sound.
+    if (devices.display->real_time()) devices.audio = CreateAudioDevice();
+    return devices;
+  };
+  run.write_outputs = RunOutputs(run.options);
+  const int code = RunOnMachine(std::move(run), [&] { body(args); });
+  std::fflush(stdout);
+  return code;
+}

@@ -1,0 +1,38 @@
+// Programs and services run inside a test process (testing.h): a fresh
+// machine each time, headless unless the test hands in a display, with the
+// outputs a run leaves behind as the runtime writes them.
+#include <cstdio>
+#include <memory>
+
+#include "host_displays.h"
+#include "testing.h"
+
+int RunTestProgram(const std::vector<std::string>& host_options, const std::function<void()>& body,
+                   TestMachine setup) {
+  std::vector<std::string> words = {"test"};
+  words.insert(words.end(), host_options.begin(), host_options.end());
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  HostRun run;
+  std::vector<std::string> args;
+  std::string error;
+  if (!ParseHostOptions(static_cast<int>(argv.size()), argv.data(), run.options, args, error)) {
+    std::fprintf(stderr, "test machine: %s\n", error.c_str());
+    return 2;
+  }
+  run.program_name = "test";
+  run.display_combination_code = setup.display_combination_code;
+  run.write_outputs = RunOutputs(run.options);
+  if (setup.display) {
+    auto display = std::make_shared<std::unique_ptr<Display>>(std::move(setup.display));
+    run.open_devices = [display] { return HostDevices{std::move(*display), nullptr, nullptr}; };
+  }
+  return RunOnMachine(std::move(run), body);
+}
+
+int RunTestProgramOn(std::unique_ptr<Display> display, const std::vector<std::string>& host_options,
+                     const std::function<void()>& body) {
+  TestMachine setup;
+  setup.display = std::move(display);
+  return RunTestProgram(host_options, body, std::move(setup));
+}

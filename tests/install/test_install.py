@@ -1,0 +1,260 @@
+"""The package installed as a Linux package: `cmake --install` into a
+prefix of the test's own, and the Debian package made by cpack, unpacked
+with dpkg-deb.  The installed programs run headless from folders that hold
+nothing of the build; the manual pages, desktop entries and completion are
+checked with the tools a distribution checks them with.
+
+ZOVAR_BUILD is the build folder; the installation is made from it."""
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+BUILD = os.environ.get("ZOVAR_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
+PROGRAMS = ["tarquell", "morgavel", "picintro", "musintro", "ombrisk"]
+NOT_FOUND = "MO-ZOVAR.DAT not found"
+
+
+def read(path):
+    with open(path, encoding="utf-8") as f:
+        return f.read()
+
+
+def tool(name):
+    return shutil.which(name)
+
+
+def run_headless(binary, cwd, options=(), args=()):
+    """Runs an installed program headless; returns (exit status, text rows)."""
+    with tempfile.TemporaryDirectory() as tmp:
+        dump = os.path.join(tmp, "dump.json")
+        proc = subprocess.run([binary, "--display=headless", "--dump=" + dump] + list(options) + list(args),
+                              cwd=cwd, capture_output=True, timeout=120)
+        rows = []
+        if os.path.exists(dump):
+            with open(dump) as f:
+                state = json.load(f)
+            if "text" in state:
+                chars = bytes.fromhex(state["text"])[::2]
+                rows = [chars[i:i + 80].decode("cp437") for i in range(0, len(chars), 80)]
+        return proc.returncode, rows
+
+
+# Each program as a person would first try it, and what its screen shows then.
+FIRST_RUNS = [
+    ("tarquell", ["--stop-at=15000"], [], 124, "Zovar"),
+    ("morgavel", ["--stop-at=3000"], [], 124, None),
+    ("picintro", ["--stop-at=200"], [], 124, "VGA detected"),
+    ("ombrisk", ["--keys={Esc}"], [], 0, None),
+]
+
+
+class InstalledTree(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.prefix = os.path.join(cls.tmp.name, "prefix")
+        proc = subprocess.run(["cmake", "--install", BUILD, "--prefix", cls.prefix],
+                              capture_output=True, text=True)
+        if proc.returncode != 0:
+            raise AssertionError("cmake --install failed:\n" + proc.stdout + proc.stderr)
+        cls.install_log = proc.stdout
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.tmp.cleanup()
+
+    def path(self, *parts):
+        return os.path.join(self.prefix, *parts)
+
+    def test_layout(self):
+        expected = [os.path.join("bin", p) for p in PROGRAMS]
+        expected += [os.path.join("share", "man", "man1", p + ".1") for p in PROGRAMS]
+        expected += [os.path.join("share", "applications", "zovar-" + p + ".desktop") for p in PROGRAMS]
+        expected += [os.path.join("share", "bash-completion", "completions", p) for p in PROGRAMS]
+        expected += ["share/zovar/mo-zovar.dat", "share/zovar/SAMPLE.ZVR",
+                     "share/icons/hicolor/48x48/apps/zovar.png", "share/icons/hicolor/scalable/apps/zovar.svg",
+                     "share/doc/zovar/README.md", "share/doc/zovar/LICENSE", "share/doc/zovar/copyright"]
+        for rel in expected:
+            self.assertTrue(os.path.isfile(self.path(rel)), rel)
+        for p in PROGRAMS:
+            self.assertTrue(os.access(self.path("bin", p), os.X_OK), p)
+        # Everything the installation wrote lies inside the prefix.
+        for line in self.install_log.splitlines():
+            m = re.match(r"-- (?:Installing|Up-to-date): (.*)", line)
+            if m:
+                self.assertTrue(m.group(1).startswith(self.prefix + os.sep), m.group(1))
+
+    def test_programs_run_from_an_empty_folder(self):
+        for name, options, args, status, shown in FIRST_RUNS:
+            with self.subTest(program=name), tempfile.TemporaryDirectory() as empty:
+                code, rows = run_headless(self.path("bin", name), empty, options, args)
+                self.assertEqual(code, status)
+                self.assertEqual(len(rows), 25)
+                if shown:
+                    self.assertIn(shown, "\n".join(rows))
+
+    def test_musintro_finds_its_module_where_it_is_installed(self):
+        code, rows = run_headless(self.path("bin", "musintro"), self.path("share", "zovar"), ["--stop-at=200"])
+        self.assertEqual(code, 124)
+        self.assertIn("VGA detected", rows[0])
+        self.assertNotIn(NOT_FOUND, "\n".join(rows))
+        with tempfile.TemporaryDirectory() as empty:
+            _, rows = run_headless(self.path("bin", "musintro"), empty, ["--stop-at=200"])
+        self.assertIn(NOT_FOUND, "\n".join(rows))
+
+    def test_ombrisk_lists_the_installed_sample_art(self):
+        with tempfile.TemporaryDirectory() as home:
+            code, rows = run_headless(self.path("bin", "ombrisk"), home, ["--stop-at=2000"],
+                                      [self.path("share", "zovar", "*.ZVR")])
+        self.assertEqual(code, 124)
+        self.assertIn("SAMPLE.ZVR", "\n".join(rows))
+
+    @unittest.skipUnless(tool("groff"), "groff is not installed")
+    def test_manual_pages_render_without_warnings(self):
+        for p in PROGRAMS:
+            with self.subTest(page=p):
+                page = self.path("share", "man", "man1", p + ".1")
+                proc = subprocess.run(["groff", "-man", "-ww", "-z", "-Tutf8", page], capture_output=True, text=True)
+                self.assertEqual(proc.returncode, 0)
+                self.assertEqual(proc.stdout + proc.stderr, "")
+                text = subprocess.run(["groff", "-man", "-Tutf8", "-P", "-cbou", page],
+                                      capture_output=True, text=True).stdout
+                for heading in ["NAME", "SYNOPSIS", "DESCRIPTION", "EXIT STATUS", "HOST OPTIONS",
+                                "EXAMPLES", "SEE ALSO"]:
+                    self.assertIn("\n" + heading + "\n", text)
+                for other in PROGRAMS:
+                    if other != p:
+                        self.assertIn(other + "(1)", text)
+                self.assertNotIn("@", text)
+        musintro = read(self.path("share", "man", "man1", "musintro.1"))
+        self.assertIn(self.path("share", "zovar"), musintro)
+
+    @unittest.skipUnless(tool("desktop-file-validate"), "desktop-file-utils is not installed")
+    def test_desktop_entries_are_valid_and_name_the_installed_programs(self):
+        for p in PROGRAMS:
+            with self.subTest(entry=p):
+                entry = self.path("share", "applications", "zovar-" + p + ".desktop")
+                proc = subprocess.run(["desktop-file-validate", entry], capture_output=True, text=True)
+                self.assertEqual(proc.stdout + proc.stderr, "")
+                self.assertEqual(proc.returncode, 0)
+                fields = dict(line.split("=", 1) for line in read(entry).splitlines() if "=" in line)
+                self.assertIn(self.path("bin", p), fields["Exec"])
+                self.assertIn("--display=window", fields["Exec"])
+                self.assertEqual(fields["Icon"], "zovar")
+                self.assertNotIn("MimeType", fields)
+                if p == "musintro":
+                    self.assertEqual(fields["Path"], self.path("share", "zovar"))
+                elif p in ("tarquell", "morgavel", "ombrisk"):
+                    self.assertIn('cd \\\\"\\\\$HOME\\\\"', fields["Exec"])
+
+    def test_desktop_entry_for_the_home_folder_starts_there(self):
+        # The Exec line, unquoted as a desktop would, runs the program in
+        # $HOME: a stand-in program shows where it was started.
+        entry = read(self.path("share", "applications", "zovar-tarquell.desktop"))
+        exec_line = re.search(r"^Exec=(.*)$", entry, re.M).group(1)
+        unescaped = exec_line.replace("\\\\", "\\")
+        command = re.match(r'sh -c "(.*)"$', unescaped).group(1)
+        command = re.sub(r'\\(["`$\\])', r"\1", command)
+        self.assertEqual(command.split(" && exec ")[0], 'cd "$HOME"')
+        with tempfile.TemporaryDirectory() as home:
+            proc = subprocess.run(["sh", "-c", command.split(" && exec ")[0] + " && pwd"],
+                                  env=dict(os.environ, HOME=home), capture_output=True, text=True)
+            self.assertEqual(proc.stdout.strip(), os.path.realpath(home))
+
+    @unittest.skipUnless(os.path.exists("/usr/share/bash-completion/bash_completion"), "bash-completion is not installed")
+    def test_bash_completion_of_host_options_and_values(self):
+        script = self.path("share", "bash-completion", "completions", "tarquell")
+        help_text = subprocess.run([self.path("bin", "tarquell"), "--help"], capture_output=True, text=True)
+        options = set(re.findall(r"(--[a-z][a-z-]*)", help_text.stdout + help_text.stderr))
+        self.assertTrue(options)
+        cases = [
+            ("tarquell --dis", {"--display="}),
+            ("picintro --display=", {"window", "terminal", "headless"}),
+            ("ombrisk --adapter=mc", {"mcga-color", "mcga-mono"}),
+        ]
+        for line, expected in cases:
+            with self.subTest(line=line):
+                words = line.split(" ")
+                if words[-1].endswith("="):
+                    # bash splits "--opt=" into "--opt" "=" and an empty word.
+                    words = words[:-1] + [words[-1][:-1], "=", ""]
+                elif "=" in words[-1]:
+                    opt, val = words[-1].split("=", 1)
+                    words = words[:-1] + [opt, "=", val]
+                quoted = " ".join("'%s'" % w for w in words)
+                probe = (". /usr/share/bash-completion/bash_completion; . '%s'; "
+                         "COMP_WORDS=(%s); COMP_CWORD=%d; COMP_LINE='%s'; COMP_POINT=${#COMP_LINE}; "
+                         "_zovar_programs %s; printf '%%s\\n' \"${COMPREPLY[@]}\"") % (
+                             script, quoted, len(words) - 1, line, words[0])
+                proc = subprocess.run(["bash", "-c", probe], capture_output=True, text=True)
+                self.assertEqual(set(proc.stdout.split()), expected, proc.stderr)
+        # Every host option --help lists is offered.
+        listed = set(re.findall(r"(--[a-z][a-z-]*)=?", read(script)))
+        self.assertEqual(options - listed, set())
+
+
+@unittest.skipUnless(tool("dpkg-deb") and tool("dpkg-shlibdeps"), "dpkg-dev is not installed")
+class DebianPackage(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        proc = subprocess.run(["cpack", "-G", "DEB", "--config", os.path.join(BUILD, "CPackConfig.cmake"),
+                               "-B", cls.tmp.name], capture_output=True, text=True, cwd=BUILD)
+        if proc.returncode != 0:
+            raise AssertionError("cpack failed:\n" + proc.stdout + proc.stderr)
+        debs = [f for f in os.listdir(cls.tmp.name) if f.endswith(".deb")]
+        assert len(debs) == 1, debs
+        cls.deb = os.path.join(cls.tmp.name, debs[0])
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.tmp.cleanup()
+
+    def test_name_and_control_fields(self):
+        arch = subprocess.run(["dpkg", "--print-architecture"], capture_output=True, text=True).stdout.strip()
+        self.assertRegex(os.path.basename(self.deb), r"^zovar_\d+\.\d+\.\d+_" + re.escape(arch) + r"\.deb$")
+        info = subprocess.run(["dpkg-deb", "-I", self.deb], capture_output=True, text=True).stdout
+        fields = dict(re.findall(r"^ (\w[\w-]*): (.*)$", info, re.M))
+        self.assertEqual(fields["Package"], "zovar")
+        self.assertIn("@", fields["Maintainer"])
+        self.assertTrue(fields["Description"])
+        depends = fields["Depends"]
+        for library in ["libc6", "libsdl2-2.0-0", "libxmp4", "libpng16-16"]:
+            self.assertIn(library, depends)
+
+    def test_files_and_programs_unpacked(self):
+        listing = subprocess.run(["dpkg-deb", "-c", self.deb], capture_output=True, text=True).stdout
+        names = [line.split()[-1] for line in listing.splitlines()]
+        for p in PROGRAMS:
+            self.assertIn("./usr/bin/" + p, names)
+            self.assertIn("./usr/share/man/man1/" + p + ".1", names)
+        for rel in ["./usr/share/zovar/mo-zovar.dat", "./usr/share/doc/zovar/copyright",
+                    "./usr/share/icons/hicolor/scalable/apps/zovar.svg"]:
+            self.assertIn(rel, names)
+        self.assertTrue(all(n.startswith("./usr/") or n == "./" for n in names), names)
+        root = os.path.join(self.tmp.name, "root")
+        subprocess.run(["dpkg-deb", "-x", self.deb, root], check=True)
+        entry = read(os.path.join(root, "usr/share/applications/zovar-musintro.desktop"))
+        self.assertIn("Path=/usr/share/zovar", entry)
+        copyright_text = read(os.path.join(root, "usr/share/doc/zovar/copyright"))
+        self.assertIn("GPL-2+", copyright_text)
+        self.assertIn("console-data", copyright_text)
+        bin_dir = os.path.join(root, "usr", "bin")
+        for name, options, args, status, shown in FIRST_RUNS:
+            with self.subTest(program=name), tempfile.TemporaryDirectory() as empty:
+                code, rows = run_headless(os.path.join(bin_dir, name), empty, options, args)
+                self.assertEqual(code, status)
+                if shown:
+                    self.assertIn(shown, "\n".join(rows))
+        code, rows = run_headless(os.path.join(bin_dir, "musintro"), os.path.join(root, "usr/share/zovar"),
+                                  ["--stop-at=200"])
+        self.assertNotIn(NOT_FOUND, "\n".join(rows))
+
+
+if __name__ == "__main__":
+    unittest.main()
