@@ -1,9 +1,11 @@
 #include "ansi_interpreter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "displays.h"
+#include "machine.h"
 
 namespace ombrisk {
 namespace {
@@ -11,135 +13,179 @@ namespace {
 // ANSI colour number to PC colour number.
 constexpr uint8_t ColourMap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-uint8_t parameter_at(const AnsiState& state, int position) {
-  return position < state.length ? state.parameters[position] : 0;
-}
+// A parameter string: the state's buffer, or the bytes of a sequence that
+// lies whole inside the block, read where they are.
+struct ParameterString {
+  const uint8_t* bytes;
+  int length;
+  uint8_t at(int position) const { return position < length ? bytes[position] : 0; }
+};
+
+ParameterString buffered(const AnsiState& state) { return {state.parameters, state.length}; }
 
 // A character's digit value, with no test that it is a digit.
 uint16_t digit(uint8_t c) { return static_cast<uint8_t>(c - 48); }
 
 // parse_param's reading, defined here so that the commands' loops have it
 // without a call.
-[[gnu::always_inline]] inline Parameter read_parameter(const AnsiState& state, int s) {
-  const uint8_t c1 = parameter_at(state, s);
-  const uint8_t c2 = parameter_at(state, s + 1);
-  const uint8_t c3 = parameter_at(state, s + 2);
+[[gnu::always_inline]] inline Parameter read_parameter(ParameterString p, int s) {
+  const uint8_t c1 = p.at(s);
+  const uint8_t c2 = p.at(s + 1);
+  const uint8_t c3 = p.at(s + 2);
   if (c2 == ';' || c2 == 0) return {static_cast<uint16_t>(c1 == 0 ? 0 : digit(c1)), s + 2};
   if (c3 == ';' || c3 == 0) return {static_cast<uint16_t>(10 * digit(c1) + digit(c2)), s + 3};
   return {static_cast<uint16_t>(100 * digit(c1) + 10 * digit(c2) + digit(c3)), s + 4};
 }
 
+// The part of the state that nearly every byte reads or changes.  While a
+// block runs it is held in a local, which no write into screen memory can
+// reach, so that it stays in registers; it goes back into the state when
+// the block ends or stops.
+struct HotState {
+  int row;
+  int column;
+  uint8_t attribute;
+  uint8_t bold;
+  Parser parser;
+};
+
+HotState load_hot_state(const AnsiState& state) {
+  return {state.row, state.column, state.attribute, state.bold, state.parser};
+}
+
+void store_hot_state(const HotState& hot, AnsiState& state) {
+  state.row = static_cast<int16_t>(hot.row);
+  state.column = static_cast<int16_t>(hot.column);
+  state.attribute = hot.attribute;
+  state.bold = hot.bold;
+  state.parser = hot.parser;
+}
+
 // The count of a cursor move: the first parameter, 1 when it is 0 or absent.
-int move_count(const AnsiState& state) {
-  const uint16_t n = read_parameter(state, 0).value;
+int move_count(ParameterString p) {
+  const uint16_t n = read_parameter(p, 0).value;
   return n == 0 ? 1 : n;
 }
 
-void apply_rendition(AnsiState& state, uint16_t v) {
-  if (v == 0) {
-    state.attribute = 7;
-    state.bold = 0;
-  } else if (v == 1) {
-    state.bold = 8;
-    if ((state.attribute & 0x0F) < 8) state.attribute += 8;
-  } else if (v == 5) {
-    state.attribute |= 0x80;
-  } else if (v >= 30 && v <= 37) {
-    state.attribute = static_cast<uint8_t>((state.attribute & 0xF0) | (ColourMap[v - 30] + state.bold));
-  } else if (v >= 40 && v <= 47) {
-    state.attribute = static_cast<uint8_t>((state.attribute & 0x8F) | (ColourMap[v - 40] << 4));
+// What each value of the "m" command does to the attribute and to bold,
+// as masks, so that a value is applied without a branch:
+// attribute := (attribute & keep) | set | (bold & with_bold), and
+// bold := (bold & keep_bold) | set_bold.
+//   0: attribute 7, bold 0.
+//   1: bold 8, and the foreground 8 higher if it is 0 to 7, which is to
+//      set its bit 3 (a foreground of 8 or more has it set already).
+//   5: bit 7 set.
+//   30 to 37: the foreground from ColourMap plus bold (the two share no bit).
+//   40 to 47: the background from ColourMap.
+// Entry 48 stands for every other value: no effect.
+struct RenditionEffect {
+  uint8_t keep, set, with_bold, keep_bold, set_bold;
+};
+
+struct RenditionTable {
+  RenditionEffect of[49];
+  constexpr RenditionTable() : of{} {
+    for (auto& effect : of) effect = {0xFF, 0, 0, 0xFF, 0};
+    of[0] = {0, 7, 0, 0, 0};
+    of[1] = {0xFF, 0x08, 0, 0, 8};
+    of[5] = {0xFF, 0x80, 0, 0xFF, 0};
+    for (int i = 0; i < 8; ++i) {
+      of[30 + i] = {0xF0, ColourMap[i], 0xFF, 0xFF, 0};
+      of[40 + i] = {0x8F, static_cast<uint8_t>(ColourMap[i] << 4), 0, 0xFF, 0};
+    }
   }
+};
+
+constexpr RenditionTable Renditions;
+
+[[gnu::always_inline]] inline void apply_rendition(HotState& hot, uint16_t v) {
+  const RenditionEffect& e = Renditions.of[v < 48 ? v : 48];
+  hot.attribute = static_cast<uint8_t>((hot.attribute & e.keep) | e.set | (hot.bold & e.with_bold));
+  hot.bold = static_cast<uint8_t>((hot.bold & e.keep_bold) | e.set_bold);
 }
 
 // The "m" loop: a parameter is applied unless reading it took the position
 // more than two past the end of the string, so a trailing separator adds a
 // final 0.
-void select_rendition(AnsiState& state) {
+[[gnu::always_inline]] inline void select_rendition(HotState& hot, ParameterString p) {
   int s = 0;
   for (;;) {
-    const Parameter p = read_parameter(state, s);
-    s = p.next;
-    if (s > state.length + 2) return;
-    apply_rendition(state, p.value);
+    const Parameter parameter = read_parameter(p, s);
+    s = parameter.next;
+    if (s > p.length + 2) return;
+    apply_rendition(hot, parameter.value);
   }
 }
 
-void cursor_position(AnsiState& state, const DisplayOperations& display) {
-  if (parameter_at(state, 0) == 0) {
-    state.row = 0;
-    state.column = 0;
+void cursor_position(HotState& hot, ParameterString p, const DisplayOperations& display) {
+  if (p.at(0) == 0) {
+    hot.row = 0;
+    hot.column = 0;
     return;
   }
-  const Parameter r = read_parameter(state, 0);
-  const Parameter c = read_parameter(state, r.next);
+  const Parameter r = read_parameter(p, 0);
+  const Parameter c = read_parameter(p, r.next);
   const int row = std::min<int>(r.value == 0 ? 1 : r.value, display.rows);
   const int column = std::min<int>(c.value == 0 ? 1 : c.value, 80);
-  state.row = static_cast<int16_t>(row - 1);
-  state.column = static_cast<int16_t>(column - 1);
+  hot.row = row - 1;
+  hot.column = column - 1;
 }
 
-void run_command(AnsiState& state, const DisplayOperations& display, uint8_t final_byte) {
+// Every command but "m", which the interpreter runs in its loop.
+[[gnu::noinline]] void run_command(HotState& hot, AnsiState& state, const DisplayOperations& display,
+                                   ParameterString p, uint8_t final_byte) {
   switch (final_byte) {
     case 'm':
-      select_rendition(state);
+      select_rendition(hot, p);
       break;
     case 'A':
-      state.row = static_cast<int16_t>(std::max(state.row - move_count(state), 0));
+      hot.row = std::max(hot.row - move_count(p), 0);
       break;
     case 'B':
-      state.row = static_cast<int16_t>(std::min(state.row + move_count(state), display.rows - 1));
+      hot.row = std::min(hot.row + move_count(p), display.rows - 1);
       break;
     case 'C':
-      state.column = static_cast<int16_t>(std::min(state.column + move_count(state), 79));
+      hot.column = std::min(hot.column + move_count(p), 79);
       break;
     case 'D':
-      state.column = static_cast<int16_t>(std::max(state.column - move_count(state), 0));
+      hot.column = std::max(hot.column - move_count(p), 0);
       break;
     case 'H':
     case 'f':
-      cursor_position(state, display);
+      cursor_position(hot, p, display);
       break;
     case 'J':
-      display.erase_display(display, state.attribute);
-      state.row = 0;
-      state.column = 0;
+      display.erase_display(display, hot.attribute);
+      hot.row = 0;
+      hot.column = 0;
       break;
     case 'K':
-      display.erase_line(display, state.row, state.column, state.attribute);
+      display.erase_line(display, hot.row, hot.column, hot.attribute);
       break;
     case 's':
-      state.saved_row = state.row;
-      state.saved_column = state.column;
+      state.saved_row = static_cast<int16_t>(hot.row);
+      state.saved_column = static_cast<int16_t>(hot.column);
       break;
     case 'u':
       // A position saved in a mode of more rows is limited to this one's
       // pending row.
-      state.row = static_cast<int16_t>(std::min<int>(state.saved_row, display.rows));
-      state.column = state.saved_column;
+      hot.row = std::min<int>(state.saved_row, display.rows);
+      hot.column = state.saved_column;
       break;
     default:  // h, l, p and every final byte that names no command
       break;
   }
 }
 
-// The part of the state that nearly every byte reads or changes.  While a
-// block runs it is held in a local, which no write into screen memory can
-// reach, so that it stays in registers; it goes back into the state for a
-// command and at the end of the block.
-struct HotState {
-  int row;
-  int column;
-  uint8_t attribute;
-  Parser parser;
-};
-
-HotState load_hot_state(const AnsiState& state) { return {state.row, state.column, state.attribute, state.parser}; }
-
-void store_hot_state(const HotState& hot, AnsiState& state) {
-  state.row = static_cast<int16_t>(hot.row);
-  state.column = static_cast<int16_t>(hot.column);
-  state.attribute = hot.attribute;
-  state.parser = hot.parser;
+// A command with its parameter string; the colour command, by far the most
+// common, without a call.
+[[gnu::always_inline]] inline void run_sequence(HotState& hot, AnsiState& state, const DisplayOperations& display,
+                                                ParameterString p, uint8_t final_byte) {
+  if (final_byte == 'm') {
+    select_rendition(hot, p);
+  } else {
+    run_command(hot, state, display, p, final_byte);
+  }
 }
 
 [[gnu::always_inline]] inline void scroll(HotState& hot, const DisplayOperations& display) {
@@ -157,12 +203,14 @@ void draw_through_pointer(const DisplayOperations& d, int row, int column, uint8
 
 // The drawing rule: scroll in the pending row first, draw, pace, poll the
 // keyboard, advance (wrapping onto the pending row without scrolling).
-template <DrawOperation Draw>
+// With the machine's own poll, whose answer is mostly known without a
+// call, the poll is built in.
+template <DrawOperation Draw, bool MachinePoll>
 [[gnu::always_inline]] inline Flow draw_character(HotState& hot, const DisplayOperations& display, uint8_t b) {
   if (hot.row == display.rows) scroll(hot, display);
   Draw(display, hot.row, hot.column, b, hot.attribute);
   if (display.pace) display.pace();
-  if (display.key_waiting && display.key_waiting()) return Flow::stop;
+  if (MachinePoll ? KeyWaiting() : display.key_waiting && display.key_waiting()) return Flow::stop;
   if (++hot.column == 80) {
     hot.column = 0;
     hot.row += 1;
@@ -189,60 +237,160 @@ template <DrawOperation Draw>
   if (hot.row >= display.rows) scroll(hot, display);
 }
 
-void end_sequence(AnsiState& state) {
-  state.length = 0;
-  state.parser = Parser::ground;
+// The bytes that the ground state does not draw: carriage return, line
+// feed, tab, escape and the end-of-file mark.
+constexpr bool leaves_drawing(uint8_t b) { return b == 13 || b == 10 || b == 9 || b == 27 || b == 26; }
+
+// Where the final byte (any byte above 64) of a parameter string that
+// begins at `from` lies, looking no further than `limit`; `limit` when
+// none is there.  Eight bytes at a time while eight are left.
+const uint8_t* find_final_byte(const uint8_t* from, const uint8_t* limit) {
+  while (limit - from >= 8) {
+    uint64_t word;
+    std::memcpy(&word, from, sizeof word);
+    // Bit 7 of each byte: set where the byte is above 64, its low seven
+    // bits plus 63 carrying into bit 7 (and never into the next byte).
+    const uint64_t above_64 = (((word & 0x7F7F7F7F7F7F7F7Fu) + 0x3F3F3F3F3F3F3F3Fu) | word) & 0x8080808080808080u;
+    if (above_64 != 0) {
+      if constexpr (std::endian::native == std::endian::little) return from + std::countr_zero(above_64) / 8;
+      return from + std::countl_zero(above_64) / 8;
+    }
+    from += 8;
+  }
+  while (from != limit && *from <= 64) ++from;
+  return from;
+}
+
+// Runs a sequence whose parameter string begins at `string` and whose
+// final byte lies before `limit`, and returns where its final byte is; or,
+// when no final byte lies there, runs nothing and returns `limit`.
+//
+// Most strings are parameters of one to three digits, each followed by
+// one ";" but the last (which may have one too).  Of those, parse_param
+// reads each parameter as its decimal value and a trailing ";" as a final
+// 0, and that is how this reads them, in the same pass that finds the
+// final byte.  Any other string is read by parse_param's rules.
+[[gnu::always_inline]] inline const uint8_t* run_whole_sequence(HotState& hot, AnsiState& state,
+                                                                const DisplayOperations& display,
+                                                                const uint8_t* string, const uint8_t* limit) {
+  HotState trial = hot;
+  const uint8_t* at = string;
+  unsigned value = 0;
+  int digits = 0;
+  bool plain = true;
+  for (; at != limit; ++at) {
+    const uint8_t c = *at;
+    if (static_cast<uint8_t>(c - '0') < 10) {
+      value = value * 10 + (c - '0');
+      if (++digits > 3) plain = false;
+    } else if (c == ';') {
+      if (digits == 0) plain = false;
+      apply_rendition(trial, static_cast<uint16_t>(value));
+      value = 0;
+      digits = 0;
+    } else {
+      break;
+    }
+  }
+  if (at != limit && *at > 64) {
+    if (plain && *at == 'm') {
+      apply_rendition(trial, static_cast<uint16_t>(value));
+      hot = trial;
+    } else {
+      run_sequence(hot, state, display, {string, static_cast<int>(at - string)}, *at);
+    }
+    return at;
+  }
+  // A byte of 64 or less other than a digit or ";" is in the string.
+  at = find_final_byte(at, limit);
+  if (at != limit) run_sequence(hot, state, display, {string, static_cast<int>(at - string)}, *at);
+  return at;
 }
 
 // The interpreter over one block, with the display's draw operation fixed
 // at compile time so that drawing a character costs no call.  Each version
 // stays a function of its own, so that its loop has the registers to itself.
-template <DrawOperation Draw>
+// The display's fields are copied into a local set, which no write into
+// screen memory can reach, so that the drawing loop keeps them in
+// registers; the operations that are called get the caller's set.
+template <DrawOperation Draw, bool MachinePoll>
 [[gnu::noinline]] Flow interpret(AnsiState& state, const DisplayOperations& display, const uint8_t* bytes, size_t count) {
+  const DisplayOperations local = display;
+  const int rows = local.rows;
+  const auto pace = local.pace;
+  const auto key_waiting = local.key_waiting;
   HotState hot = load_hot_state(state);
   const uint8_t* at = bytes;
   const uint8_t* const end = bytes + count;
+  auto stop = [&] {
+    store_hot_state(hot, state);
+    return Flow::stop;
+  };
   while (at != end) {
     switch (hot.parser) {
-      case Parser::ground:
-        // Byte after byte until one leaves the ground state.
-        do {
-          const uint8_t b = *at++;
-          switch (b) {
-            case 13:
+      case Parser::ground: {
+        const uint8_t b = *at;
+        if (!leaves_drawing(b)) [[likely]] {
+          // Drawn characters, one after the other, to the end of the row:
+          // the drawing rule with the scroll tested once for them all.
+          if (hot.row == rows) scroll(hot, display);
+          uint8_t c = b;
+          for (;;) {
+            Draw(local, hot.row, hot.column, c, hot.attribute);
+            ++at;
+            if (pace) pace();
+            if (MachinePoll ? KeyWaiting() : key_waiting && key_waiting()) [[unlikely]]
+              return stop();
+            if (++hot.column == 80) {
               hot.column = 0;
+              hot.row += 1;
               break;
-            case 10:
-              line_feed(hot, display);
-              break;
-            case 9:
-              tab(hot, display);
-              break;
-            case 27:
-              hot.parser = Parser::escape;
-              break;
-            case 26:
-              store_hot_state(hot, state);
-              return Flow::stop;
-            [[likely]] default:
-              if (draw_character<Draw>(hot, display, b) == Flow::stop) [[unlikely]] {
-                store_hot_state(hot, state);
-                return Flow::stop;
-              }
-              break;
+            }
+            if (at == end) break;
+            c = *at;
+            if (leaves_drawing(c)) break;
           }
-        } while (hot.parser == Parser::ground && at != end);
+          break;
+        }
+        ++at;
+        switch (b) {
+          case 13:
+            hot.column = 0;
+            break;
+          case 10:
+            line_feed(hot, display);
+            break;
+          case 9:
+            tab(hot, display);
+            break;
+          case 26:
+            return stop();
+          default: {  // 27
+            // A sequence that lies whole in the block, its parameter string
+            // short enough for the buffer, runs from where it lies; any
+            // other goes through the parser's states.
+            if (at != end && *at == '[') {
+              const uint8_t* const string = at + 1;
+              const uint8_t* const limit = end - string > parameter_capacity + 1 ? string + parameter_capacity + 1 : end;
+              const uint8_t* const final_at = run_whole_sequence(hot, state, display, string, limit);
+              if (final_at != limit) {
+                at = final_at + 1;
+                break;
+              }
+            }
+            hot.parser = Parser::escape;
+            break;
+          }
+        }
         break;
+      }
       case Parser::escape: {
         const uint8_t b = *at++;
         if (b == '[') {
           hot.parser = Parser::bracket;
         } else {
           hot.parser = Parser::ground;
-          if (draw_character<Draw>(hot, display, b) == Flow::stop) {
-            store_hot_state(hot, state);
-            return Flow::stop;
-          }
+          if (draw_character<Draw, MachinePoll>(hot, display, b) == Flow::stop) return stop();
         }
         break;
       }
@@ -267,10 +415,9 @@ template <DrawOperation Draw>
         if (final_byte != 0) {
           // A final byte that names no command falls through run_command
           // without effect.
-          store_hot_state(hot, state);
-          run_command(state, display, final_byte);
-          end_sequence(state);
-          hot = load_hot_state(state);
+          run_sequence(hot, state, display, buffered(state), final_byte);
+          state.length = 0;
+          hot.parser = Parser::ground;
         }
         break;
       }
@@ -282,7 +429,7 @@ template <DrawOperation Draw>
 
 }  // namespace
 
-Parameter parse_param(const AnsiState& state, int s) { return read_parameter(state, s); }
+Parameter parse_param(const AnsiState& state, int s) { return read_parameter(buffered(state), s); }
 
 void reset_ansi_state(AnsiState& state) {
   state.row = 0;
@@ -297,9 +444,16 @@ void reset_ansi_state(AnsiState& state) {
 // with their own operations directly; any other set draws through its
 // pointer.
 Flow interpret_block(AnsiState& state, const DisplayOperations& display, const uint8_t* bytes, size_t count) {
-  if (display.draw == draw_cell) return interpret<draw_cell>(state, display, bytes, count);
-  if (display.draw == draw_pixels) return interpret<draw_pixels>(state, display, bytes, count);
-  return interpret<draw_through_pointer>(state, display, bytes, count);
+  const bool machine_poll = display.key_waiting == KeyWaiting;
+  if (display.draw == draw_cell) {
+    return machine_poll ? interpret<draw_cell, true>(state, display, bytes, count)
+                        : interpret<draw_cell, false>(state, display, bytes, count);
+  }
+  if (display.draw == draw_pixels) {
+    return machine_poll ? interpret<draw_pixels, true>(state, display, bytes, count)
+                        : interpret<draw_pixels, false>(state, display, bytes, count);
+  }
+  return interpret<draw_through_pointer, false>(state, display, bytes, count);
 }
 
 }  // namespace ombrisk

@@ -623,20 +623,19 @@ class FfmpegRecorder : public Recorder {
 
 }  // namespace
 
-const char kRecordingFormats[] = ".mp4, .webm, .mkv, .gif or .apng";
+const char* ZovarRecordingFormats() { return ".mp4, .webm, .mkv, .gif or .apng"; }
 
-bool RecordingFormatKnown(const std::string& path) { return FormatOf(path) != nullptr; }
+bool ZovarRecordingFormatKnown(const char* path) { return FormatOf(path) != nullptr; }
 
-std::unique_ptr<Recorder> CreateRecorder(const RecordSettings& settings, const std::string& program_name,
-                                         std::string& error) {
-  const Format* format = FormatOf(settings.path);
+Recorder* ZovarCreateRecorder(const RecordSettings* settings, const char* program_name, std::string* error) {
+  const Format* format = FormatOf(settings->path);
   if (!format) {
-    error = std::string("the file name ends in ") + kRecordingFormats;
+    *error = std::string("the file name ends in ") + ZovarRecordingFormats();
     return nullptr;
   }
   // The recorder says itself what went wrong, in one line.
   av_log_set_level(AV_LOG_QUIET);
-  auto recorder = std::make_unique<FfmpegRecorder>(*format, settings, program_name);
-  if (!recorder->Open(error)) return nullptr;
-  return recorder;
+  auto recorder = std::make_unique<FfmpegRecorder>(*format, *settings, program_name);
+  if (!recorder->Open(*error)) return nullptr;
+  return recorder.release();
 }

@@ -87,6 +87,7 @@ int64_t Now() {
 
 void Tick() {
   Machine& m = *machine;
+  quiet_key_polls = 0;
   const int64_t now = Now();
   m.last_tick_ns = now;
   RecordRetraces(now);

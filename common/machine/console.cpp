@@ -1,5 +1,5 @@
 // The console: character output at the cursor in the current attribute,
-// the keyboard as the programs read it, and line input.
+// the keys as the console reads them from the BIOS, and line input.
 #include <algorithm>
 #include <cstring>
 
@@ -79,13 +79,6 @@ void Emit(uint8_t c) {
       }
       break;
   }
-}
-
-uint16_t TakeKey() {
-  WaitForKey();
-  const uint16_t key = machine->key_buffer.front();
-  machine->key_buffer.pop_front();
-  return key;
 }
 
 void EchoAdd(std::string& line, uint8_t c) {
@@ -169,18 +162,23 @@ uint8_t WaitKey() {
     m.has_extended_pending = false;
     return m.extended_pending;
   }
-  const uint16_t key = TakeKey();
+  const uint16_t key = BiosReadKey();
   ConsoleBreakCheck();
-  if (key == 0) return 3;  // Ctrl-Break's key
+  if (key == 0) return kKeyCtrlC;  // Ctrl-Break's key
   const uint8_t ascii = key & 0xFF;
   if (ascii == 0) {
     m.extended_pending = static_cast<uint8_t>(key >> 8);
     m.has_extended_pending = true;
+    quiet_key_polls = 0;
   }
   return ascii;
 }
 
-bool KeyWaiting() {
+namespace pc {
+
+uint32_t quiet_key_polls = 0;
+
+bool PollKeyboard() {
   Machine& m = *machine;
   PollTick();
   if (!m.key_buffer.empty()) return true;
@@ -188,16 +186,24 @@ bool KeyWaiting() {
     OfferScriptKey();
     if (!m.key_buffer.empty()) return true;
   }
-  return m.has_extended_pending;
+  if (m.has_extended_pending) return true;
+  // No key, and the script offers none to a reading program (it has none
+  // left, or its next one waits for its moment): the answer stays no until
+  // the next Tick or key press, which clear the quiet polls.  The real
+  // clock is read after as many polls as before, so the polls till then
+  // are counted in advance.
+  if (m.next_key >= m.options.keys.size() || m.options.keys[m.next_key].delay_ms >= 0) {
+    if (m.real_time) {
+      quiet_key_polls = static_cast<uint32_t>(kPollsPerClockRead - 1 - m.polls_since_tick);
+      m.polls_since_tick = kPollsPerClockRead - 1;
+    } else {
+      quiet_key_polls = UINT32_MAX;
+    }
+  }
+  return false;
 }
 
-uint16_t BiosReadKey() { return TakeKey(); }
-
-bool BiosKeyAvailable() {
-  PollTick();
-  OfferScriptKey();
-  return !machine->key_buffer.empty();
-}
+}  // namespace pc
 
 std::string ReadLine(int keep) {
   Machine& m = *machine;
@@ -207,25 +213,25 @@ std::string ReadLine(int keep) {
     uint8_t c = WaitKey();
     if (c == 0) c = WaitKey();  // an extended key: its scan code counts as a character
     switch (c) {
-      case 8:
-      case 19:
+      case kKeyBackspace:
+      case 19:  // Ctrl-S
         EraseOne(line);
         break;
-      case 27:
-      case 1:
+      case kKeyEsc:
+      case 1:  // Ctrl-A
         while (!line.empty()) EraseOne(line);
         break;
-      case 4:
+      case 4:  // Ctrl-D: the previous line's next character
         if (line.size() < m.previous_line.size() && line.size() < kLineMax) {
           EchoAdd(line, static_cast<uint8_t>(m.previous_line[line.size()]));
         }
         break;
-      case 6:
+      case 6:  // Ctrl-F: the rest of the previous line
         while (line.size() < m.previous_line.size() && line.size() < kLineMax) {
           EchoAdd(line, static_cast<uint8_t>(m.previous_line[line.size()]));
         }
         break;
-      case 13:
+      case kKeyEnter:
         PutChar(13);
         PutChar(10);
         m.previous_line = line;

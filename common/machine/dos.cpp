@@ -10,6 +10,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "pc.h"
 
@@ -20,6 +22,7 @@ constexpr int kPathNotFound = 3;
 constexpr int kTooManyFiles = 4;
 constexpr int kAccessDenied = 5;
 constexpr int kInvalidHandle = 6;
+constexpr int kNotEnoughMemory = 8;
 constexpr int kNoMoreFiles = 18;
 constexpr int kDiskWriteError = 101;
 constexpr int kWriteProtected = 150;
@@ -83,7 +86,7 @@ std::string Join(const std::string& directory, const std::string& name) {
 // else the first entry that matches it without regard to case, else the
 // name as given.
 std::string FindEntry(const std::string& directory, const std::string& name) {
-  const std::string exact = Join(directory, name);
+  std::string exact = Join(directory, name);
   if (Exists(exact)) return exact;
   DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
   if (!dir) return exact;
@@ -156,7 +159,20 @@ bool ReadOnlyFile(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
 }
 
-int NotFoundCode(const std::string& host) {
+// The code for a name that is not there: 3 when a directory on its way is
+// missing, else 2.  A symbolic link that leads nowhere counts by where it
+// leads, so a link into a missing directory is a path that is not found.
+int NotFoundCode(std::string host) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (lstat(host.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    char target[4096];
+    const ssize_t n = readlink(host.c_str(), target, sizeof target - 1);
+    if (n <= 0) break;
+    const std::string link(target, static_cast<size_t>(n));
+    const size_t slash = host.rfind('/');
+    host = link[0] == '/' || slash == std::string::npos ? link : host.substr(0, slash + 1) + link;
+  }
   const size_t slash = host.rfind('/');
   if (slash == std::string::npos) return kFileNotFound;
   const std::string parent = slash == 0 ? "/" : host.substr(0, slash);
@@ -164,18 +180,56 @@ int NotFoundCode(const std::string& host) {
   return (stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ? kFileNotFound : kPathNotFound;
 }
 
-int NextMatch(SearchRecord& rec) {
-  while (!rec.pending.empty()) {
-    const std::string host_name = rec.pending.front();
-    rec.pending.erase(rec.pending.begin());
-    const std::string full = rec.directory.empty() ? host_name : rec.directory + "/" + host_name;
+// Opens a file that a program reads or writes.  Such a file is a regular
+// file or a character device (/dev/null, /dev/full); anything else (a FIFO,
+// a socket, a block device, a directory) is refused with access denied, as
+// DOS refuses a device it cannot use.  The open itself never waits: a FIFO
+// with nobody at its other end would otherwise hold the program for good.
+int OpenFile(const std::string& host, int flags, int& handle) {
+  const int fd = open(host.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    const int error = errno;
+    // Creating makes the file itself, so only a directory can be missing.
+    if (error == ENOENT) return (flags & O_CREAT) ? kPathNotFound : NotFoundCode(host);
     struct stat st;
-    if (stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || access(full.c_str(), R_OK) != 0) continue;
-    rec.host_name = host_name;
-    rec.name = Upper(host_name);
-    rec.size = static_cast<uint32_t>(std::min<off_t>(st.st_size, UINT32_MAX));
-    return 0;
+    // A FIFO that nobody reads and a socket refuse a writer with ENXIO;
+    // for a character device it means the device is not there.
+    if (error == ENXIO && stat(host.c_str(), &st) == 0 && !S_ISCHR(st.st_mode)) return kAccessDenied;
+    return DosError(error, Access::kOpen);
   }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode))) {
+    close(fd);
+    return kAccessDenied;
+  }
+  // Reads and writes wait as they always do; only the open must not.
+  const int status = fcntl(fd, F_GETFL);
+  if (status >= 0) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  handle = fd;
+  return 0;
+}
+
+// Hands over the next gathered name that is a readable ordinary file.  The
+// names are taken in the order gathered, and all of them are let go once
+// the last is handed over.  A name the directory listed as an ordinary file
+// needs no look at the file itself but the check that it can be read.
+int NextMatch(SearchRecord& rec) {
+  try {
+    while (rec.next < rec.pending.size()) {
+      const SearchRecord::Gathered& found = rec.pending[rec.next++];
+      const std::string full = rec.directory.empty() ? found.host_name : rec.directory + "/" + found.host_name;
+      struct stat st;
+      if (!found.ordinary && (stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode))) continue;
+      if (access(full.c_str(), R_OK) != 0) continue;
+      rec.host_name = found.host_name;
+      rec.name = Upper(found.host_name);
+      return 0;
+    }
+  } catch (const std::bad_alloc&) {
+    rec = SearchRecord();
+    return kNotEnoughMemory;
+  }
+  rec = SearchRecord();
   return kNoMoreFiles;
 }
 
@@ -190,22 +244,14 @@ int DosCreate(std::string_view name, int& handle) {
   if (ReadOnlyFile(host)) return kAccessDenied;
   struct stat st;
   if (stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kAccessDenied;
-  const int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return errno == ENOENT ? NotFoundCode(host) : DosError(errno, Access::kOpen);
-  handle = fd;
-  return 0;
+  return OpenFile(host, O_WRONLY | O_CREAT | O_TRUNC, handle);
 }
 
 int DosOpenRead(std::string_view name, int& handle) {
   handle = -1;
   std::string host;
   if (!HostPath(name, host)) return kPathNotFound;
-  struct stat st;
-  if (stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kAccessDenied;
-  const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? NotFoundCode(host) : DosError(errno, Access::kOpen);
-  handle = fd;
-  return 0;
+  return OpenFile(host, O_RDONLY, handle);
 }
 
 int DosWrite(int handle, const void* data, size_t count) {
@@ -249,6 +295,16 @@ int DosChangeDirectory(std::string_view path) {
   return chdir(host.c_str()) == 0 ? 0 : kPathNotFound;
 }
 
+void DosWriteStandardOutput(std::string_view text) {
+  PutString(text);
+  // The host's lines end with a line feed alone.
+  pc::Machine& m = *pc::machine;
+  for (const char c : text) {
+    if (c == '\r' || m.standard_output_used == sizeof m.standard_output) continue;
+    m.standard_output[m.standard_output_used++] = c;
+  }
+}
+
 int TextRewrite(TextFile& file, std::string_view name) {
   file.used = 0;
   return DosCreate(name, file.handle);
@@ -288,31 +344,41 @@ int TextClose(TextFile& file) {
 int DosFindFirst(std::string_view spec, uint8_t attribute, SearchRecord& rec) {
   (void)attribute;  // ordinary files are all this machine lists
   rec = SearchRecord();
-  std::string s(spec);
-  std::replace(s.begin(), s.end(), '\\', '/');
-  std::string dir_part, pattern;
-  const size_t slash = s.rfind('/');
-  if (slash != std::string::npos) {
-    dir_part = s.substr(0, slash + 1);
-    pattern = s.substr(slash + 1);
-  } else if (s.size() >= 2 && s[1] == ':') {
-    dir_part = s.substr(0, 2);
-    pattern = s.substr(2);
-  } else {
-    pattern = s;
+  // Gathering a big directory's names takes memory; running out of it is
+  // DOS's "not enough memory", and nothing gathered is kept.
+  try {
+    std::string s(spec);
+    std::replace(s.begin(), s.end(), '\\', '/');
+    std::string dir_part, pattern;
+    const size_t slash = s.rfind('/');
+    if (slash != std::string::npos) {
+      dir_part = s.substr(0, slash + 1);
+      pattern = s.substr(slash + 1);
+    } else if (s.size() >= 2 && s[1] == ':') {
+      dir_part = s.substr(0, 2);
+      pattern = s.substr(2);
+    } else {
+      pattern = s;
+    }
+    std::string host_dir;
+    if (!HostPath(dir_part.empty() ? "." : dir_part, host_dir)) return kPathNotFound;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(host_dir.c_str()), closedir);
+    if (!dir) return kPathNotFound;
+    while (const dirent* e = readdir(dir.get())) {
+      const std::string_view name = e->d_name;
+      // ".", ".." and hidden files are not listed, nor names that no DOS
+      // name can hold: a backslash in a listed name would be read as a
+      // path when the file is opened, and lead out of the directory.
+      if (name.empty() || name[0] == '.' || name.find('\\') != std::string_view::npos) continue;
+      if (MatchDos(name, pattern)) rec.pending.push_back({std::string(name), e->d_type == DT_REG});
+    }
+    std::sort(rec.pending.begin(), rec.pending.end(),
+              [](const SearchRecord::Gathered& a, const SearchRecord::Gathered& b) { return a.host_name < b.host_name; });
+    rec.directory = host_dir == "." ? "" : host_dir;
+  } catch (const std::bad_alloc&) {
+    rec = SearchRecord();
+    return kNotEnoughMemory;
   }
-  std::string host_dir;
-  if (!HostPath(dir_part.empty() ? "." : dir_part, host_dir)) return kPathNotFound;
-  DIR* dir = opendir(host_dir.c_str());
-  if (!dir) return kPathNotFound;
-  while (dirent* e = readdir(dir)) {
-    const std::string name = e->d_name;
-    if (name.empty() || name[0] == '.') continue;  // ".", ".." and hidden files
-    if (MatchDos(name, pattern)) rec.pending.push_back(name);
-  }
-  closedir(dir);
-  std::sort(rec.pending.begin(), rec.pending.end());
-  rec.directory = host_dir == "." ? "" : host_dir;
   return NextMatch(rec);
 }
 

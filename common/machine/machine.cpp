@@ -55,6 +55,7 @@ void Finish(int code) {
   Machine& m = *machine;
   if (m.ending) throw ProgramExit{code};
   m.ending = true;
+  m.end_reserve.reset();
   for (auto it = m.at_end.rbegin(); it != m.at_end.rend(); ++it) (*it)();
   m.at_end.clear();
   std::memcpy(m.vectors, m.saved_vectors, sizeof m.vectors);
@@ -67,6 +68,10 @@ void Finish(int code) {
   if (m.write_outputs) m.write_outputs(code);
   if (m.display) m.display->shutdown();
   CloseSound();
+  if (m.standard_output_used > 0) {
+    std::fwrite(m.standard_output, 1, m.standard_output_used, stdout);
+    std::fflush(stdout);
+  }
   if (!m.exit_message.empty()) std::fprintf(stderr, "%s: %s\n", m.program_name.c_str(), m.exit_message.c_str());
   throw ProgramExit{code};
 }
@@ -75,12 +80,18 @@ void Boot(HostRun& run) {
   current_machine.reset();
   current_machine = std::make_unique<Machine>();
   machine = current_machine.get();
+  quiet_key_polls = 0;
   Machine& m = *machine;
   // Moved, not copied: a long key script is held once.
   m.options = std::move(run.options);
   const Options& options = m.options;
   m.program_name = std::move(run.program_name);
   const char* name = m.program_name.c_str();
+  m.end_reserve.reset(new (std::nothrow) char[kEndReserveBytes]);
+  if (!m.end_reserve) {
+    std::fprintf(stderr, "%s: not enough memory to start\n", name);
+    throw ProgramExit{2};
+  }
   m.write_outputs = std::move(run.write_outputs);
   m.display_combination_code = run.display_combination_code;
   std::memset(m.bios_data, 0, sizeof m.bios_data);

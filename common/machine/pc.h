@@ -102,8 +102,19 @@ struct Machine {
 
   std::vector<void (*)()> at_end;
   std::string exit_message;        // shown on the host's error output at the end
+  // What the program wrote to DOS standard output, for the host's standard
+  // output at the end.  A fixed buffer: the text often tells of memory
+  // running out.
+  char standard_output[512];
+  size_t standard_output_used = 0;
   bool ending = false;
+  // Memory set aside at boot and given back as the program ends, so that
+  // the end (the host's outputs, the display's shutdown) has room to work
+  // even when the program ran out of memory.
+  std::unique_ptr<char[]> end_reserve;
 };
+
+constexpr size_t kEndReserveBytes = 4 << 20;
 
 // The machine of the current run (or of the last one, until the next
 // boots).

@@ -9,7 +9,7 @@
 
 #include "host_displays.h"
 #include "machine.h"
-#include "recorder.h"
+#include "recorder_module.h"
 
 namespace {
 
@@ -62,22 +62,31 @@ int RunProgram(int argc, char** argv, const char* name, ProgramBody body) {
     std::fprintf(stderr, "%s: %s\n", name, error.c_str());
     return 2;
   }
+  // A run that records loads the recorder now, before anything runs.
   const RecordSettings record = run.options.record;
-  if (!record.path.empty() && !RecordingFormatKnown(record.path)) {
-    std::fprintf(stderr, "%s: bad host option --record=%s: the file name ends in %s\n", name,
-                 QuoteForMessage(record.path).c_str(), kRecordingFormats);
-    return 2;
+  const RecorderModule* recorder = nullptr;
+  if (!record.path.empty()) {
+    recorder = LoadRecorderModule(error);
+    if (!recorder) {
+      std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+      return 2;
+    }
+    if (!recorder->format_known(record.path.c_str())) {
+      std::fprintf(stderr, "%s: bad host option --record=%s: the file name ends in %s\n", name,
+                   QuoteForMessage(record.path).c_str(), recorder->formats());
+      return 2;
+    }
   }
   IgnoreWriteSignals();
   run.program_name = name;
   const std::string wanted = run.options.display;
-  run.open_devices = [wanted, name, record] {
+  run.open_devices = [wanted, name, record, recorder] {
     HostDevices devices;
     // The recording's file is made before anything shows, so that a file
     // that cannot be made stops the run before it starts.
-    if (!record.path.empty()) {
+    if (recorder) {
       std::string error;
-      devices.recorder = CreateRecorder(record, name, error);
+      devices.recorder.reset(recorder->create(&record, name, &error));
       if (!devices.recorder) {
         std::fprintf(stderr, "%s: cannot record to %s: %s\n", name, QuoteForMessage(record.path).c_str(),
                      error.c_str());

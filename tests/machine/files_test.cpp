@@ -1,7 +1,10 @@
 // DOS files on the host: creating, writing, reading, searching, and the
 // DOS error codes of failures.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -76,8 +79,110 @@ TEST_F(Files, ErrorCodes) {
   EXPECT_EQ(Slurp("locked.app"), "x");
 }
 
+// Where a name is missing, DOS says which: 3 when a directory on the way
+// is not there, 2 when only the file is.  A symbolic link counts by where
+// it leads.
+TEST_F(Files, MissingNamesGiveFileOrPathNotFound) {
+  fs::create_directory("sub");
+  symlink("nodir/ansi.app", "ansi.app");
+  symlink("sub/missing.zvr", "gone.zvr");
+  symlink("nodir/art.zvr", "art.zvr");
+  symlink("sub/../nodir/deep.zvr", "sub/deep.zvr");
+  struct Case {
+    const char* name;
+    bool create;
+    int code;
+  } cases[] = {
+      {"nodir\\x.app", true, 3},
+      {"ansi.app", true, 3},  // a link into a missing directory
+      {"sub\\deep.zvr", true, 3},
+      {"sub\\new.app", true, 0},
+      {"missing.zvr", false, 2},
+      {"nodir\\missing.zvr", false, 3},
+      {"gone.zvr", false, 2},  // a link to a missing file in a directory that is there
+      {"art.zvr", false, 3},
+      {"ansi.app", false, 3},
+      {"sub\\deep.zvr", false, 3},
+  };
+  RunTestProgram({}, [&] {
+    for (const Case& c : cases) {
+      int h = -1;
+      EXPECT_EQ(c.create ? DosCreate(c.name, h) : DosOpenRead(c.name, h), c.code)
+          << c.name << (c.create ? " created" : " read");
+      if (h >= 0) DosClose(h);
+    }
+  });
+  EXPECT_FALSE(fs::exists("nodir"));
+}
+
+// A program reads and writes regular files and character devices; a FIFO,
+// a socket or a directory where a file is expected is refused at once with
+// access denied, without waiting for a partner at the FIFO's other end.
+TEST_F(Files, OnlyFilesAndCharacterDevicesOpen) {
+  ASSERT_EQ(mkfifo("fifo.app", 0644), 0);
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", "sock.app");
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  listen(listener, 1);
+  fs::create_directory("dir.app");
+  Touch("plain.app");
+  symlink("/dev/null", "null.app");
+  symlink("/dev/full", "full.app");
+  symlink("fifo.app", "tofifo.app");
+  struct Case {
+    const char* name;
+    int create_code;
+    int read_code;
+  } cases[] = {
+      {"fifo.app", 5, 5}, {"tofifo.app", 5, 5}, {"sock.app", 5, 5}, {"dir.app", 5, 5},
+      {"plain.app", 0, 0}, {"null.app", 0, 0},  {"full.app", 0, 0},
+  };
+  RunTestProgram({}, [&] {
+    for (const Case& c : cases) {
+      int h = -1;
+      EXPECT_EQ(DosCreate(c.name, h), c.create_code) << c.name << " created";
+      if (h >= 0) {
+        // An opened device writes as a file does: no short write to
+        // /dev/null, the full disk of /dev/full.
+        EXPECT_EQ(DosWrite(h, "data", 4), std::string(c.name) == "full.app" ? 101 : 0) << c.name;
+        DosClose(h);
+      }
+      h = -1;
+      EXPECT_EQ(DosOpenRead(c.name, h), c.read_code) << c.name << " read";
+      if (h >= 0) DosClose(h);
+    }
+    // The same refusal holds while a reader waits at the FIFO's other end.
+    const int reader = open("fifo.app", O_RDONLY | O_NONBLOCK);
+    int h = -1;
+    EXPECT_EQ(DosCreate("fifo.app", h), 5);
+    close(reader);
+  });
+  close(listener);
+}
+
+// DOS standard output shows on the console and reaches the host's standard
+// output once the program has ended.
+TEST_F(Files, StandardOutputIsRepeatedOnTheHostAtTheEnd) {
+  testing::internal::CaptureStdout();
+  const int code = RunTestProgram({}, [] {
+    DosWriteStandardOutput("Not enough memory.  Terminating.\r\n");
+    EndProgram(2);
+  });
+  const std::string host = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(code, 2);
+  EXPECT_EQ(host, "Not enough memory.  Terminating.\n");
+  const std::string row(reinterpret_cast<const char*>(TextMemory()) + 160, 64);
+  std::string shown;
+  for (size_t i = 0; i < row.size(); i += 2) shown += row[i];
+  EXPECT_EQ(shown, "Not enough memory.  Terminating.");
+  EXPECT_EQ(CursorRow(), 3);
+}
+
 TEST_F(Files, TextFileBuffersUpTo128Bytes) {
-  RunTestProgram({}, [this] {
+  RunTestProgram({}, [] {
     TextFile f;
     ASSERT_EQ(TextRewrite(f, "out.txt"), 0);
     ASSERT_EQ(TextWriteLine(f, std::string(100, 'a')), 0);
@@ -98,6 +203,9 @@ TEST_F(Files, TextFileBuffersUpTo128Bytes) {
 
 TEST_F(Files, FindFirstMatchesAsDosDoes) {
   for (const char* name : {"art.zvr", "B.ZVR", "c.zvr.bak", "noext", "long-name-of-art.zvr", ".hidden.zvr"}) Touch(name);
+  // No DOS name holds a backslash: such a name would be read as a path.
+  for (const char* name : {"A\\..\\..\\x.zvr", "back\\slash.zvr", "end\\"}) Touch(name);
+  ASSERT_EQ(mkfifo("pipe.zvr", 0644), 0);
   fs::create_directory("dir.zvr");
   fs::create_directory("Pics");
   Touch("Pics/Cat.Ans");
@@ -113,6 +221,7 @@ TEST_F(Files, FindFirstMatchesAsDosDoes) {
   EXPECT_EQ(find_all("?.zvr"), "B.ZVR ");
   EXPECT_EQ(find_all("*"), "NOEXT ") << "no dot in the pattern: names without an extension";
   EXPECT_EQ(find_all("*.*").find("DIR.ZVR"), std::string::npos) << "directories are not listed";
+  EXPECT_EQ(find_all("*.*"), "B.ZVR ART.ZVR C.ZVR.BAK LONG-NAME-OF-ART.ZVR NOEXT ") << "nor FIFOs nor backslashes";
   EXPECT_EQ(find_all("PICS\\*.ANS"), "CAT.ANS ");
   EXPECT_EQ(find_all((dir_ / "pics" / "*.ans").string()), "CAT.ANS ") << "an absolute path, case-insensitively";
   EXPECT_EQ(find_all("C:" + (dir_ / "PICS/*.*").string()), "CAT.ANS ");

@@ -106,6 +106,24 @@ TEST(Keyboard, ScriptKeysWaitForAnEmptyBufferAndTimedKeysForTheClock) {
   });
 }
 
+TEST(Keyboard, APollAfterManyNoesSeesATimedKeyAtItsMoment) {
+  RunTestProgram({"--keys={wait:3}k{wait:1}{F1}"}, [] {
+    for (int i = 0; i < 1000; ++i) ASSERT_FALSE(KeyWaiting());
+    PortReadRepeated(0x43, 2999);
+    EXPECT_FALSE(KeyWaiting()) << "k is due a microsecond later";
+    PortRead(0x43);
+    EXPECT_TRUE(KeyWaiting());
+    EXPECT_EQ(WaitKey(), 'k');
+    for (int i = 0; i < 1000; ++i) ASSERT_FALSE(KeyWaiting());
+    Pause(1);
+    EXPECT_TRUE(KeyWaiting());
+    EXPECT_EQ(WaitKey(), 0);
+    EXPECT_TRUE(KeyWaiting()) << "the scan code of F1 is still to come";
+    EXPECT_EQ(WaitKey(), 59);
+    EXPECT_FALSE(KeyWaiting());
+  });
+}
+
 TEST(Keyboard, AWaitCountsFromWhenTheKeyBeforeWasReallyPressed) {
   // Sixteen keys due at once: fifteen fill the buffer and the last one is
   // pressed only when the program makes room at 5000 ms; the wait after it

@@ -73,6 +73,31 @@ TEST(RealTime, WaitingForATimedKeySleepsRightUpToIt) {
   EXPECT_LE(record.zero_waits, 20) << "the last fraction of a millisecond before a key was spun through";
 }
 
+// A real-time display that presses a key at its fifth frame.
+class KeyPressingDisplay : public RecordingDisplay {
+ public:
+  using RecordingDisplay::RecordingDisplay;
+  void poll() override {
+    if (++polls_ == 5) HostPressKey('k', 0x25);
+  }
+
+ private:
+  int polls_ = 0;
+};
+
+TEST(RealTime, APollSeesAKeyTheDisplayPressesAtItsNextFrame) {
+  Record record;
+  RunTestProgramOn(std::make_unique<KeyPressingDisplay>(record), {}, [] {
+    // The display's frames come 70 times a second; the key arrives at the
+    // fifth, well within a second, and then every poll sees it.
+    const uint64_t start = ClockMilliseconds();
+    int polls = 0;
+    while (!KeyWaiting() && ClockMilliseconds() - start < 2000) ++polls;
+    EXPECT_TRUE(KeyWaiting()) << "after " << polls << " polls";
+    EXPECT_EQ(WaitKey(), 'k');
+  });
+}
+
 TEST(RealTime, DelayUnitsWaitTheirMicrosecondsOneByOneOrInOneCall) {
   Record record;
   struct Case {

@@ -86,6 +86,17 @@ TEST(SelectRendition, ParameterLoop) {
       {esc("1;33m") + esc("1m"), 0x0E, 8},  // a bright foreground stays
       {esc("41m") + esc("37m"), 0x47, 0},
       {esc("99;46m"), 0x37, 0},  // an unknown value is passed over
+      // Strings that are not plain parameters of one to three digits are
+      // read by parse_param's rules: an empty parameter takes the next
+      // character with it (";1" reads as 111, no effect); a fourth digit
+      // is skipped as if it were the separator, and the string's end then
+      // gives a final 0; a separator read as a character counts 11.
+      {esc("44m") + esc(";1m"), 0x17, 0},
+      {esc("44m") + esc("1111m"), 0x07, 0},
+      {esc("44m") + esc("1;;m"), 0x1F, 8},
+      {esc("44m") + esc("1;?;m"), 0x07, 0},
+      // Thirty characters fill the buffer exactly.
+      {esc("0;0;0;0;0;0;0;0;0;0;0;0;0;1;35m"), 0x0D, 8},
   };
   for (const Case& c : cases) {
     TextScreen screen(25);

@@ -7,7 +7,8 @@ import subprocess
 import tempfile
 import unittest
 
-from zovar import BIN, CORPUS, cp437, run
+from displays import Tmux, missing_tools
+from zovar import BIN, CORPUS, cp437, program, run
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SAMPLE = os.path.join(HERE, "fixtures", "SAMPLE.ZVR")
@@ -25,6 +26,34 @@ def make_files(folder, names, content=b"hello\r\n"):
 def dos_path(path):
     """The DOS form of a host path: drive C:, backslashes."""
     return "C:" + path.replace("/", "\\")
+
+
+def signed_compare(a, b):
+    """The list's comparison of two names (bytes): at the first differing
+    byte, the shorter name's end counting as 0, the difference taken as a
+    signed 8-bit value."""
+    for x, y in zip(a + b"\0", b + b"\0"):
+        if x != y:
+            return ((x - y) & 0xFF) - (0x100 if (x - y) & 0x80 else 0)
+    return 0
+
+
+def listed_order(folder):
+    """What the file window lists for "*.*" in a folder, worked out one name
+    at a time: the readable ordinary files that DOS names can stand for
+    (none hidden, none with a backslash), handed over in the byte order of
+    their host names, each listed in upper case, cut to 12 characters with
+    control characters as "?", and put before the first listed name that
+    does not come before it."""
+    found = sorted(n for n in os.listdir(folder.encode())
+                   if not n.startswith(b".") and b"\\" not in n and os.path.isfile(os.path.join(folder.encode(), n))
+                   and os.access(os.path.join(folder.encode(), n), os.R_OK))
+    listed = []
+    for host in found:
+        name = bytes(b if b >= 32 else ord("?") for b in host.upper()[:12])
+        at = next((i for i, (other, _) in enumerate(listed) if signed_compare(other, name) >= 0), len(listed))
+        listed.insert(at, (name, host))
+    return listed
 
 
 def window(result):
@@ -139,6 +168,76 @@ class StartUp(Folder):
             standard = f.read()
         self.assertEqual(r.font[16 * 65:16 * 65 + 16], standard[16 * 65:16 * 65 + 16])
         self.assertFalse(r.dump["cursor"]["hidden"])
+
+
+class Roots(Folder):
+    def test_a_spec_whose_directory_is_a_root_lists_the_root(self):
+        make_files(self.dir, ["ONLYHERE.ZVR", "ALSO.TXT"])
+        os.mkdir(os.path.join(self.dir, "art"))
+        make_files(os.path.join(self.dir, "art"), ["INNER.ZVR"])
+        names = [cp437(name) for name, _ in listed_order("/")][:16]
+        root = names + [""] * (16 - len(names))
+        cases = [
+            ("argument C:\\*.*", "", ["C:\\*.*"], " C:\\*.*"),
+            ("argument \\*.*", "", ["\\*.*"], " \\*.*"),
+            ("F4 c:\\", "{F4}c:\\{Enter}", [], " C:\\*.*"),
+            ("F4 c:", "{F4}c:{Enter}", [], " C:\\*.*"),
+            ("F4 \\", "{F4}\\{Enter}", [], " \\*.*"),
+        ]
+        for what, keys, args, spec in cases:
+            r = self.ombrisk(keys, args=args)
+            self.assertEqual(window(r), root, what)
+            self.assertEqual(r.row_text(23)[28:28 + len(spec) + 1], spec + " ", what)
+        # The current directory stays as it was: a directory typed next is
+        # found in it, and the list shows its files.
+        for start in (["C:\\*.*"], ["\\*.*"]):
+            r = self.ombrisk("{F4}art{Enter}", args=start)
+            self.assertEqual(window(r)[:2], ["INNER.ZVR", ""], start)
+
+
+class EqualNames(Folder):
+    def test_equal_names_stand_latest_arrival_first(self):
+        # Host names in byte order: "A.ZVR", "A.zvr", "a.zvr"; each lists
+        # as A.ZVR and goes before the equal ones already listed.
+        contents = {"A.ZVR": b"upper", "A.zvr": b"mixed", "a.zvr": b"lower",
+                    "artwork-long-1.zvr": b"first long", "artwork-long-2.zvr": b"second long"}
+        for name, content in contents.items():
+            make_files(self.dir, [name], content)
+        self.assertEqual([host.decode() for _, host in listed_order(self.dir)],
+                         ["a.zvr", "A.zvr", "A.ZVR", "artwork-long-2.zvr", "artwork-long-1.zvr"])
+        r = self.ombrisk()
+        self.assertEqual(window(r)[:6], ["A.ZVR"] * 3 + ["ARTWORK-LONG"] * 2 + [""])
+        for downs, content in enumerate([b"lower", b"mixed", b"upper", b"second long", b"first long"]):
+            r = self.ombrisk("{Down}" * downs + "{Enter}")
+            self.assertEqual(r.row_text(1)[:len(content)], content.decode(), downs)
+
+
+class NamesDosCannotHold(Folder):
+    def test_a_host_name_with_a_backslash_is_not_listed(self):
+        # Opened by its name, this one would lead through A to /etc/hostname.
+        os.mkdir(os.path.join(self.dir, "A"))
+        make_files(self.dir, ["A\\..\\..\\..\\etc\\hostname", "B\\X.ZVR", "SAFE.ZVR"])
+        r = self.ombrisk("", args=["*.*"])
+        self.assertEqual(window(r)[:2], ["SAFE.ZVR", ""])
+        r = self.ombrisk("{Enter}", args=["*.*"])
+        self.assertEqual(r.row_text(1)[:5], "hello")
+
+
+@unittest.skipIf(missing_tools("tmux"), "skipped: tmux not installed")
+class NotAFile(Folder):
+    def test_a_listed_name_that_became_a_fifo_is_refused(self):
+        # Listed while it was a file, a FIFO by the time Enter opens it: the
+        # open is refused at once and the browser is drawn again, where Esc
+        # still ends the program.
+        make_files(self.dir, ["PIPE.ZVR"], b"text")
+        tmux = Tmux(self.dir, program("ombrisk") + " --display=terminal", cwd=self.dir)
+        self.addCleanup(tmux.close)
+        tmux.wait_for("PIPE.ZVR")
+        os.remove(os.path.join(self.dir, "PIPE.ZVR"))
+        os.mkfifo(os.path.join(self.dir, "PIPE.ZVR"))
+        tmux.send("Enter")
+        tmux.send("Escape")
+        self.assertEqual(tmux.wait_for_exit(), 0)
 
 
 class Scrolling(Folder):
@@ -372,34 +471,60 @@ class EndOfFile(Folder):
 
 
 class OutOfMemory(Folder):
-    def test_a_list_that_exhausts_the_heap_ends_with_status_2(self):
-        for i in range(30000):
+    MESSAGE = "Not enough memory.  Terminating."
+
+    def test_memory_running_out_while_the_list_is_built_ends_with_status_2(self):
+        if os.environ.get("ZOVAR_SANITIZE", "").upper() in ("ON", "1", "TRUE", "YES"):
+            print("skipped: the sanitizers take address space of their own")
+            self.skipTest("sanitizer build")
+        for i in range(40000):
             open(os.path.join(self.dir, "F%05d.ZVR" % i), "w").close()
-        empty = tempfile.mkdtemp(prefix="om", dir="/tmp")
-        self.addCleanup(shutil.rmtree, empty)
+        small = tempfile.mkdtemp(prefix="om", dir="/tmp")
+        self.addCleanup(shutil.rmtree, small)
+        make_files(small, ["ONE.ZVR"])
         exe = os.path.join(BIN, "ombrisk")
+        dump = os.path.join(small, "dump.json")
 
-        def run_limited(limit_kb, cwd):
-            dump = os.path.join(empty, "dump.json")
+        def run_limited(limit_kb, cwd, keys=""):
+            if os.path.exists(dump):
+                os.remove(dump)
             cmd = "ulimit -v %d; exec '%s' --display=headless --idle-limit=10 --dump=%s" % (limit_kb, exe, dump)
+            if keys:
+                cmd += " '--keys=%s'" % keys
             proc = subprocess.run(["sh", "-c", cmd], cwd=cwd, capture_output=True, timeout=120)
-            return proc.returncode
+            return proc
 
-        # The smallest address space in which the browser starts on an
-        # empty folder; a little more than that cannot hold 30000 entries.
-        limits = [k * 1000 for k in range(4, 64)]
-        base = next((k for k in limits if run_limited(k, empty) == 124), None)
-        if base is None or run_limited(base, empty) != 124:
-            self.skipTest("the address-space limit cannot be lowered usefully here (sanitizer build?)")
-        outcomes = {}
-        for limit in range(base, base + 4000, 250):
-            outcomes[limit] = run_limited(limit, self.dir)
-            if outcomes[limit] == 2:
-                break
-        self.assertIn(2, outcomes.values(), outcomes)
-        with open(os.path.join(empty, "dump.json")) as f:
-            text = bytes.fromhex(json.load(f)["text"])
-        self.assertIn("Not enough memory.  Terminating.", cp437(text[::2]))
+        # The limits at which this shows move with the build: start from the
+        # smallest address space in which the small folder lists.
+        low, high = 1000, 4000000
+        if run_limited(high, small).returncode != 124:
+            print("skipped: the address-space limit cannot be lowered usefully here")
+            self.skipTest("no usable address-space limit")
+        while high - low > 100:
+            middle = (low + high) // 2
+            if run_limited(middle, small).returncode == 124:
+                high = middle
+            else:
+                low = middle
+        base = high
+        ways = [("at start-up", self.dir, ""),
+                ("after F4", small, "{F4}" + dos_path(self.dir) + "\\*.ZVR{Enter}")]
+        for way, cwd, keys in ways:
+            outcomes = []
+            for limit in range(base, base + 30000, 250):
+                proc = run_limited(limit, cwd, keys)
+                outcomes.append((limit, proc.returncode))
+                if proc.returncode == 124:
+                    break
+                # Never a run-time error: running out anywhere while the
+                # list is built takes the program's own stop.
+                self.assertEqual(proc.returncode, 2, (way, outcomes, proc.stderr[-300:]))
+                self.assertEqual(proc.stdout, (self.MESSAGE + "\n").encode(), (way, limit))
+                with open(dump) as f:
+                    text = bytes.fromhex(json.load(f)["text"])
+                self.assertIn(self.MESSAGE, cp437(text[::2]), (way, limit))
+            self.assertEqual(outcomes[-1][1], 124, (way, outcomes))
+            self.assertGreater(len(outcomes), 1, (way, "no limit short of the list's needs", outcomes))
 
 
 class Corpus(unittest.TestCase):

@@ -279,6 +279,30 @@ class Refusals(Recording):
         r = run("picintro", options=["--record=" + self.path("x.mp4"), "--record-from=5000", "--record-to=5000"])
         self.assertEqual(r.exit, 2)
 
+    def test_without_the_recorder_module(self):
+        # A program copied away from its build (or installation) finds no
+        # recorder beside it: the run is refused, other runs go on.
+        bin_dir = self.path("bin")
+        os.mkdir(bin_dir)
+        shutil.copy(program("picintro"), bin_dir)
+        lone = os.path.join(bin_dir, "picintro")
+        proc = subprocess.run([lone, "--display=headless", "--record=" + self.path("x.mp4")], capture_output=True)
+        self.assertEqual(proc.returncode, 2)
+        lines = proc.stderr.decode().splitlines()
+        self.assertEqual(len(lines), 1, lines)
+        self.assertIn("cannot load the recorder", lines[0])
+        self.assertFalse(os.path.exists(self.path("x.mp4")))
+        proc = subprocess.run([lone, "--display=headless", "--stop-at=100"], capture_output=True)
+        self.assertEqual(proc.returncode, 124)
+
+    def test_a_run_that_does_not_record_loads_no_ffmpeg(self):
+        if not shutil.which("ldd"):
+            self.skipTest("no ldd")
+        for name in ("tarquell", "morgavel", "picintro", "musintro", "ombrisk"):
+            with self.subTest(program=name):
+                libraries = subprocess.run(["ldd", program(name)], capture_output=True, text=True).stdout
+                self.assertNotIn("libavcodec", libraries)
+
     def test_a_full_disk_ends_the_recording_and_the_run_goes_on(self):
         full = self.path("full.mp4")
         os.symlink("/dev/full", full)

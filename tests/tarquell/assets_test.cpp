@@ -1,7 +1,7 @@
 // tarquell's stored assets against what the program depends on: the form
 // screens against the field tables, the menu's rows and frame, the closing
-// screen's free rows, the display font's changed glyphs and every property
-// of the title picture.
+// screen's free rows, the information pages' hint lines, the display
+// font's changed glyphs and every property of the title picture.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -216,6 +216,33 @@ TEST(OtherScreens, SizesAndTheClosingScreensFreeRows) {
     EXPECT_EQ(Char(ClosingScreen, column, 25), ' ');
   }
   EXPECT_NE(Text(ClosingScreen, 1, 3, 80).find("This has been a..."), std::string::npos);
+}
+
+// The hint line at the foot of each information page names, as "keys:
+// what they do", every key the page treats apart and what the rest do:
+// Up (arrow 24), Left (arrow 27) and PgUp on page 1; those, Down (arrow
+// 25), Right (arrow 26) and PgDn on page 2.  tarquell_e2e presses the
+// keys a hint line names and checks the program does what it says.
+TEST(InfoPages, HintLinesNameTheirKeys) {
+  const std::string up = "\x18 \x1b PgUp: ", down = "\x19 \x1a PgDn: ";
+  const struct {
+    const char* name;
+    const unsigned char* screen;
+    std::vector<std::string> parts;
+  } kPages[] = {
+      {"InfoPage1", InfoPage1, {up + "this page", "any other key: page 2"}},
+      {"InfoPage2", InfoPage2, {up + "page 1", down + "this page", "any other key: the menu"}},
+  };
+  for (const auto& page : kPages) {
+    SCOPED_TRACE(page.name);
+    const std::string hint = Text(page.screen, 1, 24, 80);
+    size_t at = 0;
+    for (const std::string& part : page.parts) {
+      const size_t found = hint.find(part, at);
+      ASSERT_NE(found, std::string::npos) << part;
+      at = found + part.size();
+    }
+  }
 }
 
 TEST(DisplayFont, DiffersInExactlyTheListedGlyphs) {

@@ -80,7 +80,25 @@ std::string ReadLine(int keep);
 // Keyboard
 
 uint8_t WaitKey();   // ordinary key: its code; extended key: 0, then scan code
-bool KeyWaiting();   // never waits
+bool KeyWaiting();   // never waits (defined below)
+
+// After an answer of no, the keyboard knows how many of the next polls
+// must answer no as well: until the clock is next read, a key is pressed
+// or the clock moves, nothing can change the answer.  Those polls are
+// answered here without a call, which matters to a program that polls
+// after every character it draws.
+namespace pc {
+extern uint32_t quiet_key_polls;
+bool PollKeyboard();
+}  // namespace pc
+
+inline bool KeyWaiting() {
+  if (pc::quiet_key_polls != 0) {
+    --pc::quiet_key_polls;
+    return false;
+  }
+  return pc::PollKeyboard();
+}
 
 // BIOS keyboard service (interrupt 16h): one key as (scan << 8) | ascii.
 uint16_t BiosReadKey();     // AH = 0: waits for a key and takes it
@@ -185,9 +203,12 @@ void ScrollWindowDown(int top, int left, int bottom, int right, uint8_t fill);
 
 // ---------------------------------------------------------------------------
 // DOS files.  Every call returns a DOS error code, 0 when it succeeded:
-// 2 file not found, 3 path not found, 4 too many open files, 5 access
-// denied, 6 invalid handle, 18 no more files, 101 short write (disk full),
-// 150 and up device errors (150 write-protected, 152 drive not ready).
+// 2 file not found, 3 path not found (a directory of the path is missing),
+// 4 too many open files, 5 access denied (also anything but a regular file
+// or a character device where a file is opened), 6 invalid handle, 8 not
+// enough memory (a directory search gathering its names), 18 no more
+// files, 101 short write (disk full), 150 and up device errors (150
+// write-protected, 152 drive not ready).
 
 int DosCreate(std::string_view name, int& handle);     // create or truncate
 int DosOpenRead(std::string_view name, int& handle);
@@ -195,6 +216,12 @@ int DosWrite(int handle, const void* data, size_t count);
 int DosRead(int handle, void* buffer, size_t count, size_t& got);
 int DosClose(int handle);
 int DosChangeDirectory(std::string_view path);
+
+// DOS standard output (handle 1): the text shows on the console at the
+// cursor as PutString shows it, and is repeated on the host's standard
+// output once the program has ended and the display has closed, so that a
+// person still sees why it ended.
+void DosWriteStandardOutput(std::string_view text);
 
 // Buffered text file: strings go through a 128-byte buffer that reaches the
 // disk when it fills and at the close.
@@ -209,14 +236,22 @@ int TextWriteLine(TextFile& file, std::string_view text);  // text, 13, 10
 int TextClose(TextFile& file);
 
 // Directory search (find first / find next).  Attribute 0 finds ordinary
-// files only.  `name` is the DOS form of the name (upper case) and
-// `host_name` the name as the host's directory holds it.
+// files only; hidden names (a leading ".") and names that no DOS name can
+// hold (a backslash in them) are not found.  `name` is the DOS form of the
+// name (upper case) and `host_name` the name as the host's directory holds
+// it.  The names come in the byte order of the host's names.
 struct SearchRecord {
   std::string name;
   std::string host_name;
-  uint32_t size = 0;
-  // Search state, private to the machine.
-  std::vector<std::string> pending;
+  // Search state, private to the machine: the names gathered (with whether
+  // the directory already said the name is an ordinary file) and the next
+  // one to look at.
+  struct Gathered {
+    std::string host_name;
+    bool ordinary;
+  };
+  std::vector<Gathered> pending;
+  size_t next = 0;
   std::string directory;
 };
 int DosFindFirst(std::string_view spec, uint8_t attribute, SearchRecord& rec);
