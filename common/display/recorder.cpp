@@ -53,13 +53,14 @@ struct Format {
   bool square_pixels;       // the container carries no display aspect
   const char* audio_codec;  // nullptr: pictures only
   AVSampleFormat samples;
-  int audio_rate;           // 0: the music's own rate
-  int64_t merge_ns;         // pictures closer than this are merged into one
+  int audio_rate;    // 0: the music's own rate
+  int64_t merge_ns;  // pictures closer than this are merged into one
   AVRational time_base;
 };
 
 // Browsers play GIF delays under two hundredths of a second slowly, so GIF
 // frames are at least that far apart.
+// clang-format off
 const Format kFormats[] = {
     {".mp4", "mp4", "libx264", AV_PIX_FMT_YUV420P, 720, 400, false, "aac", AV_SAMPLE_FMT_FLTP, 48000, 0,
      {1, 100000}},
@@ -69,6 +70,7 @@ const Format kFormats[] = {
     {".gif", "gif", "gif", AV_PIX_FMT_PAL8, 640, 480, true, nullptr, AV_SAMPLE_FMT_NONE, 0, 20000000, {1, 100}},
     {".apng", "apng", "apng", AV_PIX_FMT_RGB24, 640, 480, true, nullptr, AV_SAMPLE_FMT_NONE, 0, 0, {1, 100000}},
 };
+// clang-format on
 
 const Format* FormatOf(const std::string& path) {
   for (const Format& f : kFormats) {
@@ -146,8 +148,8 @@ class FfmpegRecorder : public Recorder {
     video_->framerate = {static_cast<int>(kNsPerSecond / 1000), static_cast<int>(kFrameNs / 1000)};
     if (!format_.square_pixels) {
       // The frame fills a 4:3 monitor, whatever its size.
-      av_reduce(&video_->sample_aspect_ratio.num, &video_->sample_aspect_ratio.den, 4LL * height_, 3LL * width_,
-                1 << 30);
+      av_reduce(&video_->sample_aspect_ratio.num, &video_->sample_aspect_ratio.den, 4LL * height_,
+                3LL * width_, 1 << 30);
     }
     if (format_.pixels == AV_PIX_FMT_YUV420P) {
       video_->colorspace = AVCOL_SPC_SMPTE170M;
@@ -184,7 +186,8 @@ class FfmpegRecorder : public Recorder {
     }
     code = avcodec_open2(video_, codec, &options);
     av_dict_free(&options);
-    if (code < 0) return Refuse(error, std::string("cannot start the ") + format_.video_codec + " encoder", code);
+    if (code < 0)
+      return Refuse(error, std::string("cannot start the ") + format_.video_codec + " encoder", code);
     video_stream_ = avformat_new_stream(output_, nullptr);
     avcodec_parameters_from_context(video_stream_->codecpar, video_);
     video_stream_->time_base = video_->time_base;
@@ -202,8 +205,8 @@ class FfmpegRecorder : public Recorder {
       // Lossless formats take the colours as they are; the others share
       // one colour between four dots, taken as their average.
       const int flags = format_.pixels == AV_PIX_FMT_YUV420P ? SWS_BILINEAR | SWS_ACCURATE_RND : SWS_POINT;
-      converter_ = sws_getContext(width_, height_, AV_PIX_FMT_RGB24, width_, height_, format_.pixels, flags, nullptr,
-                                  nullptr, nullptr);
+      converter_ = sws_getContext(width_, height_, AV_PIX_FMT_RGB24, width_, height_, format_.pixels, flags,
+                                  nullptr, nullptr, nullptr);
     }
     packet_ = av_packet_alloc();
     if (!format_.audio_codec) WriteHeader();
@@ -300,7 +303,7 @@ class FfmpegRecorder : public Recorder {
   void Picture(int64_t ns) {
     if (failed_) return;
     if (has_pending_ && (ns == pending_ns_ || (format_.merge_ns && Pts(ns) - Pts(pending_ns_) < 2))) {
-      Fill();   // too close to the pending picture: it takes this one's look
+      Fill();  // too close to the pending picture: it takes this one's look
       return;
     }
     if (has_pending_) EncodePending(ns - pending_ns_);
@@ -320,8 +323,8 @@ class FfmpegRecorder : public Recorder {
       FillPalette();
     } else if (format_.pixels == AV_PIX_FMT_RGB24) {
       for (int y = 0; y < height_; ++y) {
-        std::memcpy(picture_->data[0] + y * picture_->linesize[0], scaled_.data() + static_cast<size_t>(y) * width_ * 3,
-                    static_cast<size_t>(width_) * 3);
+        std::memcpy(picture_->data[0] + y * picture_->linesize[0],
+                    scaled_.data() + static_cast<size_t>(y) * width_ * 3, static_cast<size_t>(width_) * 3);
       }
     } else {
       const uint8_t* source[1] = {scaled_.data()};
@@ -343,7 +346,8 @@ class FfmpegRecorder : public Recorder {
       const uint8_t* c = video.dac + 3 * (video.mode == 0x13 ? i : video.attribute_palette[i] & 0x3F);
       const uint32_t colour = 0xFF000000u | uint32_t{Dac6To8(c[0] & 0x3F)} << 16 |
                               uint32_t{Dac6To8(c[1] & 0x3F)} << 8 | Dac6To8(c[2] & 0x3F);
-      if (colour_index_.emplace(colour, static_cast<uint8_t>(palette_.size())).second) palette_.push_back(colour);
+      if (colour_index_.emplace(colour, static_cast<uint8_t>(palette_.size())).second)
+        palette_.push_back(colour);
     }
   }
 
@@ -437,7 +441,8 @@ class FfmpegRecorder : public Recorder {
     // The muxer may have chosen its own time bases.
     for (AVPacket* packet : held_) {
       const AVStream* stream = output_->streams[packet->stream_index];
-      const AVRational from = packet->stream_index == video_stream_->index ? video_->time_base : sound_->time_base;
+      const AVRational from =
+          packet->stream_index == video_stream_->index ? video_->time_base : sound_->time_base;
       av_packet_rescale_ts(packet, from, stream->time_base);
       if (!failed_) Write(packet);
       av_packet_free(&packet);
@@ -469,7 +474,7 @@ class FfmpegRecorder : public Recorder {
     }
     if (failed_ || !format_.audio_codec) return;
     if (!sound_) {
-      if (header_written_) return;   // too late: the file has no sound track
+      if (header_written_) return;  // too late: the file has no sound track
       if (!OpenSound(rate)) return;
     }
     // Only the samples heard inside the recorded span.
@@ -490,7 +495,8 @@ class FfmpegRecorder : public Recorder {
   bool OpenSound(int rate) {
     const AVCodec* codec = avcodec_find_encoder_by_name(format_.audio_codec);
     if (!codec) {
-      std::fprintf(stderr, "%s: the recording has no sound: no %s encoder\n", program_.c_str(), format_.audio_codec);
+      std::fprintf(stderr, "%s: the recording has no sound: no %s encoder\n", program_.c_str(),
+                   format_.audio_codec);
       return false;
     }
     sound_ = avcodec_alloc_context3(codec);
@@ -511,8 +517,8 @@ class FfmpegRecorder : public Recorder {
     avcodec_parameters_from_context(sound_stream_->codecpar, sound_);
     sound_stream_->time_base = sound_->time_base;
     AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-    swr_alloc_set_opts2(&resampler_, &mono, sound_->sample_fmt, sound_->sample_rate, &mono, AV_SAMPLE_FMT_S16, rate,
-                        0, nullptr);
+    swr_alloc_set_opts2(&resampler_, &mono, sound_->sample_fmt, sound_->sample_rate, &mono, AV_SAMPLE_FMT_S16,
+                        rate, 0, nullptr);
     swr_init(resampler_);
     fifo_ = av_audio_fifo_alloc(sound_->sample_fmt, 1, 4096);
     sound_frame_ = av_frame_alloc();
@@ -551,7 +557,7 @@ class FfmpegRecorder : public Recorder {
 
   void FinishSound() {
     if (sound_started_) {
-      Resample(nullptr, 0);   // what the resampler still holds
+      Resample(nullptr, 0);  // what the resampler still holds
       EncodeSound(true);
     }
     if (!failed_) Encode(sound_, sound_stream_, nullptr);
@@ -586,11 +592,11 @@ class FfmpegRecorder : public Recorder {
   AVFormatContext* output_ = nullptr;
   AVCodecContext* video_ = nullptr;
   AVStream* video_stream_ = nullptr;
-  AVFrame* picture_ = nullptr;   // the pending picture
+  AVFrame* picture_ = nullptr;  // the pending picture
   SwsContext* converter_ = nullptr;
   AVPacket* packet_ = nullptr;
   std::vector<AVPacket*> held_;
-  std::map<int64_t, int64_t> durations_;   // by pts, for the packets to come
+  std::map<int64_t, int64_t> durations_;  // by pts, for the packets to come
   int64_t last_duration_ = 0;
   bool header_written_ = false;
   bool failed_ = false;
@@ -599,10 +605,10 @@ class FfmpegRecorder : public Recorder {
 
   ShownState shown_;
   Frame rendered_;
-  Frame previous_;   // the picture last taken
+  Frame previous_;  // the picture last taken
   NearestScaler scaler_;
   std::vector<uint8_t> scaled_;
-  std::unordered_map<uint32_t, uint8_t> colour_index_;   // the GIF palette
+  std::unordered_map<uint32_t, uint8_t> colour_index_;  // the GIF palette
   std::vector<uint32_t> palette_;
   bool has_pending_ = false;
   int64_t pending_ns_ = 0;
