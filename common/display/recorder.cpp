@@ -12,6 +12,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -249,6 +250,7 @@ class FfmpegRecorder : public Recorder {
   }
 
   void audio(const int16_t* samples, size_t count, int rate, int64_t first_ns) override {
+    if (closed_) return;  // past --record-to, the sound is not kept
     std::lock_guard<std::mutex> lock(sound_mutex_);
     if (heard_.empty()) heard_first_ns_ = first_ns;
     heard_rate_ = rate;
@@ -600,7 +602,7 @@ class FfmpegRecorder : public Recorder {
   int64_t last_duration_ = 0;
   bool header_written_ = false;
   bool failed_ = false;
-  bool closed_ = false;
+  std::atomic<bool> closed_{false};  // read by the audio device's thread
   std::chrono::steady_clock::time_point next_flush_ = std::chrono::steady_clock::now() + kFlushEvery;
 
   ShownState shown_;
