@@ -171,7 +171,12 @@ int NotFoundCode(std::string host) {
     if (n <= 0) break;
     const std::string link(target, static_cast<size_t>(n));
     const size_t slash = host.rfind('/');
-    host = link[0] == '/' || slash == std::string::npos ? link : host.substr(0, slash + 1) + link;
+    if (link[0] == '/' || slash == std::string::npos) {
+      host = link;
+    } else {
+      host.resize(slash + 1);
+      host += link;
+    }
   }
   const size_t slash = host.rfind('/');
   if (slash == std::string::npos) return kFileNotFound;
