@@ -26,7 +26,8 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 # What the build needs from Debian, installed when missing (as root, or
 # through sudo), as tools/setup.sh installs the native build's packages.
 packages=(emscripten dpkg-dev cmake ninja-build g++ pkg-config zlib1g-dev libsdl2-dev libxmp-dev libpng-dev
-  console-data libgtest-dev libgmock-dev python3)
+  console-data libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev libgtest-dev
+  libgmock-dev python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
