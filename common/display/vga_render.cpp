@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr int kTextWidth = 720;
-constexpr int kTextHeight = 400;
+constexpr int kTextWidth = kTextFrameWidth;
+constexpr int kTextHeight = kTextFrameHeight;
 constexpr int kColumns = kTextColumns;
 
 struct Rgb {
@@ -134,10 +134,12 @@ TextLayout LayOutText(const VideoState& video, bool blink_on) {
   return t;
 }
 
-// One cell, all its lines, into the frame.  Each line is stored as 32
-// bytes, 5 of them into the next cell's first dots, which that cell
-// writes afterwards; the last column's lines, which would reach into the
-// next line's first cell, are stored as exactly their 27 bytes.
+// One cell, all its lines, into the frame.  In a whole frame each line is
+// stored as 32 bytes, 5 of them into the next cell's first dots, which
+// that cell writes afterwards; the last column's lines, which would reach
+// into the next line's first cell, and the lines of a cell drawn alone
+// are stored as exactly their 27 bytes.
+template <bool Alone>
 void RenderCell(const VideoState& video, bool blink_on, const TextLayout& t, int row, int column, uint8_t* rgb) {
   const uint8_t* cell = video.text + (row * kColumns + column) * 2;
   const uint8_t code = cell[0];
@@ -158,7 +160,7 @@ void RenderCell(const VideoState& video, bool blink_on, const TextLayout& t, int
     const Bytes16 low = bg.low ^ (diff_low & mask.low);
     const Bytes16 high = bg.high ^ (diff_high & mask.high);
     std::memcpy(out, &low, 16);
-    if (column + 1 < kColumns) {
+    if (!Alone && column + 1 < kColumns) {
       std::memcpy(out + 16, &high, 16);
     } else {
       uint8_t tail[16];
@@ -173,7 +175,7 @@ void RenderText(const VideoState& video, bool blink_on, Frame& frame) {
   const TextLayout t = LayOutText(video, blink_on);
   uint8_t* rgb = frame.rgb.data();
   for (int row = 0; row < t.rows; ++row) {
-    for (int column = 0; column < kColumns; ++column) RenderCell(video, blink_on, t, row, column, rgb);
+    for (int column = 0; column < kColumns; ++column) RenderCell<false>(video, blink_on, t, row, column, rgb);
   }
   // Rows the character height leaves below the text are black.
   const size_t drawn = static_cast<size_t>(t.rows) * t.cell_height * kTextWidth * 3;
@@ -208,6 +210,14 @@ void RenderGraphics(const VideoState& video, Frame& frame) {
 }
 
 }  // namespace
+
+void RenderTextCells(const VideoState& video, bool blink_on, const std::vector<int>& cells, Frame& frame) {
+  const TextLayout t = LayOutText(video, blink_on);
+  for (const int cell : cells) {
+    const int row = cell / kColumns;
+    if (row < t.rows) RenderCell<true>(video, blink_on, t, row, cell % kColumns, frame.rgb.data());
+  }
+}
 
 void RenderFrame(const VideoState& video, bool blink_on, Frame& frame) {
   if (video.mode == kGraphicsMode) {

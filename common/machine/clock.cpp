@@ -100,11 +100,18 @@ void AdvanceTo(int64_t target) {
     }
     return;
   }
+  // While the program waits here its picture cannot change, so once the
+  // picture has been shown at a retrace the wait need not wake at the
+  // retraces that follow: it wakes at the target and when a timed key
+  // falls due, and the display's own wait wakes for the host's keys and
+  // for the blink.
+  const int64_t first_present_ns = m.next_present_ns;
   for (;;) {
     Tick();
     const int64_t now = Now();
     if (now >= target) return;
-    int64_t wake = std::min(target, m.next_present_ns);
+    int64_t wake = std::min(target, NextEventDue());
+    if (m.next_present_ns == first_present_ns) wake = std::min(wake, m.next_present_ns);
     const int64_t ms = (wake - now) / kNsPerMs;
     if (ms >= 1) {
       m.display->wait(static_cast<int>(ms));
