@@ -216,7 +216,7 @@ class FfmpegRecorder : public Recorder {
 
   void retrace(int64_t ns, const VideoState& video) override {
     if (closed_) return;
-    if (ns > to_ns_) {
+    if (ns >= to_ns_) {
       close(to_ns_);
       return;
     }
@@ -479,11 +479,12 @@ class FfmpegRecorder : public Recorder {
       if (header_written_) return;  // too late: the file has no sound track
       if (!OpenSound(rate)) return;
     }
-    // Only the samples heard inside the recorded span.
+    // Only the samples heard inside the recorded span, from its start up
+    // to (not at) its end.
     const auto at = [&](size_t i) { return first_ns + static_cast<int64_t>(i) * 1000000000 / rate; };
     size_t begin = 0, end = samples.size();
     while (begin < end && at(begin) < from_ns_) ++begin;
-    while (end > begin && at(end - 1) > to_ns_) --end;
+    while (end > begin && at(end - 1) >= to_ns_) --end;
     if (begin == end) return;
     if (!sound_started_) {
       sound_started_ = true;
