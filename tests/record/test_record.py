@@ -361,6 +361,27 @@ class Stops(Recording):
         duration = float(probe(mp4, "format=duration")["format"]["duration"])
         self.assertAlmostEqual(duration * 1000, r.dump["time_ms"], delta=FRAME_NS / 1e6)
 
+    def test_a_run_time_error(self):
+        # The ANSi artist form, all 32 fields left empty, written to a
+        # full disk: run-time error 101 with the form on the screen.
+        os.symlink("/dev/full", self.path("ansi.app"))
+        out = self.path("error.mkv")
+        r = run("tarquell", keys="{Enter}" * 33, cwd=self.tmp, options=["--record=" + out, "--idle-limit=20000"])
+        self.assertEqual(r.exit, 101)
+        self.assertIn(b"Runtime error 101", r.stderr)
+        frames = decode(out, 720, 400)
+        duration = float(probe(out, "format=duration")["format"]["duration"])
+        self.assertAlmostEqual(duration * 1000, r.dump["time_ms"], delta=FRAME_NS / 1e6)
+        png = self.path("error.png")
+        run("tarquell", keys="{Enter}" * 33, cwd=self.tmp, options=["--snapshot=" + png, "--idle-limit=20000"])
+        # The run ends in the cursor's hidden phase: only its cell, under
+        # the message, differs from the snapshot, which shows the cursor.
+        cursor = r.dump["cursor"]
+        self.assertEqual(r.dump["time_ms"] * 1000000 // FRAME_NS // BLINK_FRAMES % 2, 1)
+        dots = differing_pixels(frames[-1][1], scaled(Image.open(png)))
+        self.assertTrue(dots)
+        self.assertTrue(all((x // 9, y // 16) == (cursor["column"] - 1, cursor["row"] - 1) for x, y in dots), dots[:10])
+
     @unittest.skipIf(not shutil.which("tmux"), "tmux not installed")
     def test_a_signal_on_the_terminal_display(self):
         from displays import Tmux, wait_until
