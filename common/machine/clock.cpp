@@ -52,6 +52,21 @@ void DeliverTimedKeys(int64_t now) {
 
 }  // namespace
 
+// All the retraces before `now` show the picture the machine holds now:
+// nothing ran between them.  The real clock records what a real-time
+// display shows, the latest retrace only.  Silent sound is first mixed up
+// to the moment, so that the recording's sound keeps pace with its
+// pictures.
+void RecordRetraces(int64_t now) {
+  Machine& m = *machine;
+  if (!m.recorder || now <= m.next_record_ns) return;
+  MixSilentSound(now);
+  const VideoState video = CurrentVideo();
+  const int64_t last = (now - 1) / kFrameNs * kFrameNs;
+  for (int64_t t = m.real_time ? last : m.next_record_ns; t <= last; t += kFrameNs) m.recorder->retrace(t, video);
+  m.next_record_ns = last + kFrameNs;
+}
+
 int64_t NextEventDue() {
   const Machine& m = *machine;
   int64_t due = std::min(StopDue(), IdleStopDue());
@@ -75,6 +90,7 @@ void Tick() {
   quiet_key_polls = 0;
   const int64_t now = Now();
   m.last_tick_ns = now;
+  RecordRetraces(now);
   DeliverTimedKeys(now);
   if (now >= StopDue() || now >= IdleStopDue()) Finish(124);
   // Real-time displays show a frame at each retrace of the emulated VGA

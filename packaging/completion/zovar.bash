@@ -23,17 +23,21 @@ _zovar_programs()
         --audio-out)
             _filedir wav
             return ;;
+        --record)
+            _filedir '@(mp4|webm|mkv|gif|apng)'
+            return ;;
         --keys-file)
             _filedir
             return ;;
-        --keys|--idle-limit|--stop-at)
+        --keys|--idle-limit|--stop-at|--record-size|--record-from|--record-to)
             return ;;
     esac
     $split && return
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--display= --keys= --keys-file= --idle-limit= --stop-at=
-            --snapshot= --dump= --audio-out= --adapter= --help' -- "$cur"))
+            --snapshot= --dump= --audio-out= --record= --record-size= --record-from= --record-to=
+            --adapter= --help' -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return
     fi
