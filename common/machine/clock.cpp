@@ -116,12 +116,23 @@ void AdvanceTo(int64_t target) {
     }
     return;
   }
+  // While the program waits here its picture cannot change, so once the
+  // picture has been shown at a retrace the wait need not wake at the
+  // retraces that follow: it wakes at the target and when a timed key
+  // falls due, and the display's own wait wakes for the host's keys and
+  // for the blink.
+  const int64_t first_present_ns = m.next_present_ns;
   for (;;) {
     Tick();
     const int64_t now = Now();
     if (now >= target) return;
-    int64_t wake = std::min(target, m.next_present_ns);
-    const int64_t ms = (wake - now) / kNsPerMs;
+    const int64_t due = std::min(target, NextEventDue());
+    // The retrace's picture may come up to a millisecond late, which spares
+    // the wait a wake-up for the last fraction of a millisecond; the target
+    // and a timed key are met to the microsecond.
+    const bool for_picture = m.next_present_ns == first_present_ns && m.next_present_ns < due;
+    const int64_t wake = for_picture ? m.next_present_ns : due;
+    const int64_t ms = (wake - now + (for_picture ? kNsPerMs - 1 : 0)) / kNsPerMs;
     if (ms >= 1) {
       m.display->wait(static_cast<int>(ms));
     } else {
