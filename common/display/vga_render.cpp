@@ -9,6 +9,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -82,40 +83,68 @@ bool CursorLines(const VideoState& video, int cell_height, int& first, int& last
   return true;
 }
 
+// The colours of the 16 attribute colours, through the attribute
+// controller's palette and the DAC.
+void AttributeColours(const VideoState& video, Rgb colours[16]) {
+  for (int i = 0; i < 16; ++i) colours[i] = DacColour(video.dac, video.attribute_palette[i] & 0x3F);
+}
+
+// One scan line of a row of 80 cells, 720 dots: as packed RGB colours (3
+// bytes a dot) or, `Indexed`, as the attribute colour numbers 0-15 (a byte
+// a dot).  `colours` holds what each colour number is written as.  The
+// cell in `cursor_column` (-1 for none) shows the cursor on this line.
+template <bool Indexed>
+void RenderCellLine(const VideoState& video, const uint8_t* cells, int line, bool blink_on, int cursor_column,
+                    const uint32_t colours[16], uint8_t* out) {
+  for (int column = 0; column < kColumns; ++column) {
+    const uint8_t code = cells[column * 2];
+    const uint8_t attribute = cells[column * 2 + 1];
+    const uint8_t glyph_row = (attribute & 0x80) && !blink_on ? 0 : video.font[code * 32 + line];
+    const uint32_t* masks = kDots.masks[(code >= 0xC0 && code <= 0xDF ? 256 : 0) | glyph_row].data();
+    if (column == cursor_column) masks = kDots.masks[256 | 0xFF].data();
+    const uint32_t bg = colours[(attribute >> 4) & 0x07];
+    const uint32_t diff = colours[attribute & 0x0F] ^ bg;
+    if constexpr (Indexed) {
+      for (int dot = 0; dot < 9; ++dot) out[dot] = static_cast<uint8_t>(bg ^ (diff & masks[dot]));
+      out += 9;
+    } else {
+      for (int dot = 0; dot < 8; ++dot) {
+        const uint32_t c = bg ^ (diff & masks[dot]);
+        std::memcpy(out + dot * 3, &c, 4);
+      }
+      Store3(out + 24, bg ^ (diff & masks[8]));
+      out += 27;
+    }
+  }
+}
+
+// The column whose cell shows the cursor on scan line `line` of text row
+// `row`, or -1.
+int CursorColumnOn(const VideoState& video, bool blink_on, int rows, int cell_height, int row, int line) {
+  int first = 0, last = -1;
+  if (!blink_on || row != video.cursor_row || video.cursor_row >= rows || video.cursor_column >= kColumns ||
+      !CursorLines(video, cell_height, first, last) || line < first || line > last) {
+    return -1;
+  }
+  return video.cursor_column;
+}
+
 void RenderText(const VideoState& video, bool blink_on, Frame& frame) {
   SizeFrame(frame, kTextWidth, kTextHeight);
+  Rgb rgb[16];
+  AttributeColours(video, rgb);
   uint32_t colours[16];
-  for (int i = 0; i < 16; ++i) colours[i] = Packed(DacColour(video.dac, video.attribute_palette[i] & 0x3F));
+  for (int i = 0; i < 16; ++i) colours[i] = Packed(rgb[i]);
 
-  const int cell_height = video.char_height == 8 ? 8 : 16;
-  int rows = video.rows;
-  if (rows * cell_height > kTextHeight) rows = kTextHeight / cell_height;
-  int cursor_first = 0, cursor_last = -1;
-  const bool cursor_shown = blink_on && video.cursor_row < rows && video.cursor_column < kColumns &&
-                            CursorLines(video, cell_height, cursor_first, cursor_last);
-
+  const int cell_height = TextCellHeight(video);
+  const int rows = TextRowsShown(video);
   uint8_t* out = frame.rgb.data();
   for (int row = 0; row < rows; ++row) {
     const uint8_t* cells = video.text + row * kColumns * 2;
     for (int line = 0; line < cell_height; ++line) {
-      for (int column = 0; column < kColumns; ++column) {
-        const uint8_t code = cells[column * 2];
-        const uint8_t attribute = cells[column * 2 + 1];
-        const uint8_t glyph_row = (attribute & 0x80) && !blink_on ? 0 : video.font[code * 32 + line];
-        const uint32_t* masks = kDots.masks[(code >= 0xC0 && code <= 0xDF ? 256 : 0) | glyph_row].data();
-        if (cursor_shown && row == video.cursor_row && column == video.cursor_column && line >= cursor_first &&
-            line <= cursor_last) {
-          masks = kDots.masks[256 | 0xFF].data();
-        }
-        const uint32_t bg = colours[(attribute >> 4) & 0x07];
-        const uint32_t diff = colours[attribute & 0x0F] ^ bg;
-        for (int dot = 0; dot < 8; ++dot) {
-          const uint32_t c = bg ^ (diff & masks[dot]);
-          std::memcpy(out + dot * 3, &c, 4);
-        }
-        Store3(out + 24, bg ^ (diff & masks[8]));
-        out += 27;
-      }
+      RenderCellLine<false>(video, cells, line, blink_on, CursorColumnOn(video, blink_on, rows, cell_height, row, line),
+                            colours, out);
+      out += kTextWidth * 3;
     }
   }
   // Rows the character height leaves below the text are black.
@@ -135,6 +164,30 @@ void RenderGraphics(const VideoState& video, Frame& frame) {
 }
 
 }  // namespace
+
+int TextCellHeight(const VideoState& video) { return video.char_height == 8 ? 8 : 16; }
+
+int TextRowsShown(const VideoState& video) { return std::min(video.rows, kTextHeight / TextCellHeight(video)); }
+
+void TextPalette(const VideoState& video, uint8_t rgb[16][3]) {
+  Rgb colours[16];
+  AttributeColours(video, colours);
+  for (int i = 0; i < 16; ++i) {
+    rgb[i][0] = colours[i].r;
+    rgb[i][1] = colours[i].g;
+    rgb[i][2] = colours[i].b;
+  }
+}
+
+void RenderTextLineIndexed(const VideoState& video, const uint8_t* cells, int line, bool blink_on, int cursor_column,
+                           uint8_t* out) {
+  static constexpr uint32_t kNumbers[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  RenderCellLine<true>(video, cells, line, blink_on, cursor_column, kNumbers, out);
+}
+
+int CursorColumnOnLine(const VideoState& video, bool blink_on, int row, int line) {
+  return CursorColumnOn(video, blink_on, TextRowsShown(video), TextCellHeight(video), row, line);
+}
 
 void RenderFrame(const VideoState& video, bool blink_on, Frame& frame) {
   if (video.mode == kGraphicsMode) {
