@@ -14,7 +14,7 @@ _zovar_programs()
         --adapter)
             COMPREPLY=($(compgen -W 'vga-color vga-mono ega-color ega-mono mcga-color mcga-mono cga mda none' -- "$cur"))
             return ;;
-        --snapshot)
+        --snapshot|--tall-snapshot)
             _filedir png
             return ;;
         --dump)
@@ -26,14 +26,14 @@ _zovar_programs()
         --keys-file)
             _filedir
             return ;;
-        --keys|--idle-limit|--stop-at)
+        --keys|--idle-limit|--stop-at|--scrollback)
             return ;;
     esac
     $split && return
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--display= --keys= --keys-file= --idle-limit= --stop-at=
-            --snapshot= --dump= --audio-out= --adapter= --help' -- "$cur"))
+            --snapshot= --tall-snapshot= --scrollback= --dump= --audio-out= --adapter= --help' -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return
     fi
