@@ -15,10 +15,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
 #include "held_keys.h"
+#include "x11_errors.h"
 #include "host_displays.h"
 #include "monotonic_clock.h"
 #include "scroll_view.h"
@@ -90,6 +92,7 @@ bool OpenVideo(std::string& error) {
   // Signals keep their ordinary effect: SDL would otherwise turn them into
   // a close request that only a polling program would notice.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  IgnoreMessagesToClosedWindows();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = "cannot open a window: " + QuoteForMessage(SDL_GetError());
     return false;
@@ -187,12 +190,15 @@ class WindowDisplay : public Display {
 
   void shutdown() override {
     if (window_ && !closed_ && !HostRunScripted() && ShowsText(CurrentVideo())) HoldLastScreen();
-    if (picture_) SDL_FreeSurface(picture_);
-    picture_ = nullptr;
-    if (window_) SDL_DestroyWindow(window_);
-    window_ = nullptr;
-    if (video_open_) CloseVideo();
-    video_open_ = false;
+    // Everything is marked closed before it is closed: an X error while
+    // SDL closes makes Xlib end the process, and the exit handlers must not
+    // close the same things a second time.
+    SDL_Surface* picture = std::exchange(picture_, nullptr);
+    SDL_Window* window = std::exchange(window_, nullptr);
+    const bool video_open = std::exchange(video_open_, false);
+    if (picture) SDL_FreeSurface(picture);
+    if (window) SDL_DestroyWindow(window);
+    if (video_open) CloseVideo();
   }
 
  private:

@@ -1,5 +1,5 @@
 // The console: character output at the cursor in the current attribute,
-// the keyboard as the programs read it, and line input.
+// the keys as the console reads them from the BIOS, and line input.
 #include <algorithm>
 #include <cstring>
 
@@ -83,13 +83,6 @@ void Emit(uint8_t c) {
   }
 }
 
-uint16_t TakeKey() {
-  WaitForKey();
-  const uint16_t key = machine->key_buffer.front();
-  machine->key_buffer.pop_front();
-  return key;
-}
-
 void EchoAdd(std::string& line, uint8_t c) {
   line.push_back(static_cast<char>(c));
   PutChar(c);
@@ -171,7 +164,7 @@ uint8_t WaitKey() {
     m.has_extended_pending = false;
     return m.extended_pending;
   }
-  const uint16_t key = TakeKey();
+  const uint16_t key = BiosReadKey();
   ConsoleBreakCheck();
   if (key == 0) return kKeyCtrlC;  // Ctrl-Break's key
   const uint8_t ascii = key & 0xFF;
@@ -213,14 +206,6 @@ bool PollKeyboard() {
 }
 
 }  // namespace pc
-
-uint16_t BiosReadKey() { return TakeKey(); }
-
-bool BiosKeyAvailable() {
-  PollTick();
-  OfferScriptKey();
-  return !machine->key_buffer.empty();
-}
 
 std::string ReadLine(int keep) {
   Machine& m = *machine;

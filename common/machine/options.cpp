@@ -169,7 +169,7 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::vector<s
     } else if (name == "--keys" && has_value) {
       options.scripted = true;
       if (!ParseKeyScript(value, options.keys, error)) {
-        error = "bad host option --keys: " + error;
+        error.insert(0, "bad host option --keys: ");
         return false;
       }
     } else if (name == "--keys-file" && has_value) {
@@ -180,7 +180,7 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::vector<s
         return false;
       }
       if (!ParseKeyScript(text, options.keys, error)) {
-        error = "bad host option --keys-file: " + error;
+        error.insert(0, "bad host option --keys-file: ");
         return false;
       }
     } else if (name == "--idle-limit" && has_value) {

@@ -41,7 +41,7 @@ struct SoundState {
 
 // The scrollback: the text rows that have left the top of the screen since
 // the last mode set, oldest first, in a ring of at most `limit` rows that
-// grows as rows come.
+// grows as rows come (scrollback.cpp).
 struct ScrollbackRing {
   size_t limit = 0;                // --scrollback; 0 keeps nothing
   std::vector<uint8_t> cells;      // rows of kTextRowBytes, the ring
@@ -52,16 +52,35 @@ struct ScrollbackRing {
   uint64_t history = 0;            // counts the histories begun
 };
 
-struct Machine {
+// The state of the run itself: the options it was started with, its host
+// devices and how it ends (machine.cpp).
+struct RunState {
   Options options;
   std::string program_name;
   std::unique_ptr<Display> display;    // nullptr: headless
   std::unique_ptr<AudioDevice> audio;  // nullptr: no sound output
   std::function<void(int)> write_outputs;
   bool real_time = false;
-  int display_combination_code = -1;  // reported instead of the adapter's own
+  bool close_requested = false;    // the user closed the window
 
-  // Video
+  std::vector<void (*)()> at_end;
+  std::string exit_message;        // shown on the host's error output at the end
+  // What the program wrote to DOS standard output, for the host's standard
+  // output at the end.  A fixed buffer: the text often tells of memory
+  // running out.
+  char standard_output[512];
+  size_t standard_output_used = 0;
+  bool ending = false;
+  // Memory set aside at boot and given back as the program ends, so that
+  // the end (the host's outputs, the display's shutdown) has room to work
+  // even when the program ran out of memory.
+  std::unique_ptr<char[]> end_reserve;
+};
+
+// The VGA: video memory and modes, fonts (vga_modes.cpp), the DAC
+// (vga_dac.cpp), the cursor and display page of the video BIOS
+// (video_bios.cpp).
+struct VgaState {
   int mode = 3;
   int rows = kTextRows;
   int char_height = 16;
@@ -76,23 +95,31 @@ struct Machine {
   int cursor_column = 0, cursor_row = 0;  // 0-based
   uint8_t cursor_start = 6, cursor_end = 7;
   int display_page = 0;
-  ScrollbackRing scrollback;
+  int display_combination_code = -1;  // reported instead of the adapter's own
+};
 
-  // Console
+// The console (console.cpp).
+struct ConsoleState {
   uint8_t attribute = 7;
   uint8_t startup_attribute = 7;
   std::string previous_line;       // what the last ReadLine ended with
   bool break_pending = false;      // console break waiting to act
   uint8_t extended_pending = 0;    // scan code WaitKey delivers next
   bool has_extended_pending = false;
+};
 
-  // BIOS
+// The BIOS data area and interrupt vectors (bios.cpp) and the keyboard
+// buffer (keyboard.cpp).
+struct BiosState {
   uint8_t bios_data[kBiosDataSize];
   std::deque<uint16_t> key_buffer;
   InterruptHandler vectors[256];
   InterruptHandler saved_vectors[256];
+};
 
-  // Clock, in nanoseconds since start.
+// The run's clock, in nanoseconds since start, the retrace and the delay
+// unit (clock.cpp, vga_crt.cpp).
+struct ClockState {
   int64_t clock_ns = 0;
   int64_t last_tick_ns = -1;       // the clock when Tick last ran
   int polls_since_tick = 0;
@@ -101,28 +128,20 @@ struct Machine {
   int64_t delay_debt_ns = 0;       // port 43h reads not yet waited for (real time)
   int64_t pace_deadline_ns = 0;
   int last_retrace_state = -1;
+};
 
-  // Key script
+// How far the run has come through its key script (clock.cpp).
+struct ScriptState {
   size_t next_key = 0;
   int64_t last_press_ns = 0;
+};
 
-  bool close_requested = false;    // the user closed the window
-
-  // Sound
-  SoundState sound;
-
-  std::vector<void (*)()> at_end;
-  std::string exit_message;        // shown on the host's error output at the end
-  // What the program wrote to DOS standard output, for the host's standard
-  // output at the end.  A fixed buffer: the text often tells of memory
-  // running out.
-  char standard_output[512];
-  size_t standard_output_used = 0;
-  bool ending = false;
-  // Memory set aside at boot and given back as the program ends, so that
-  // the end (the host's outputs, the display's shutdown) has room to work
-  // even when the program ran out of memory.
-  std::unique_ptr<char[]> end_reserve;
+// The machine of one run: the sum of its devices' states, each declared
+// above with the files that keep it.  A run builds a new one, so every
+// device starts as its declaration says.
+struct Machine : RunState, VgaState, ConsoleState, BiosState, ClockState, ScriptState {
+  SoundState sound;                // sound.cpp
+  ScrollbackRing scrollback;       // scrollback.cpp
 };
 
 constexpr size_t kEndReserveBytes = 4 << 20;

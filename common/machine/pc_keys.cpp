@@ -31,11 +31,11 @@ BiosKey ControlKey(char c) {
 // of digits and - = the codes 0x78 to 0x83.
 BiosKey AltKey(char c) {
   if (IsLetter(c)) return Key(0, ScanOfCharacter(c));
-  if (c >= '1' && c <= '9') return Key(0, static_cast<uint8_t>(0x78 + (c - '1')));
+  if (c >= '1' && c <= '9') return Key(0, static_cast<uint8_t>(kScanAlt1 + (c - '1')));
   switch (c) {
-    case '0': return Key(0, 0x81);
-    case '-': return Key(0, 0x82);
-    case '=': return Key(0, 0x83);
+    case '0': return Key(0, kScanAlt1 + 9);
+    case '-': return Key(0, kScanAlt1 + 10);
+    case '=': return Key(0, kScanAlt1 + 11);
     default: return BiosKey{};
   }
 }
@@ -71,12 +71,12 @@ BiosKey CharacterKey(char c, KeyModifiers modifiers) {
 BiosKey NamedPcKey(PcKey key, KeyModifiers m) {
   if (key >= PcKey::kF1 && key <= PcKey::kF10) {
     const int n = static_cast<int>(key) - static_cast<int>(PcKey::kF1);
-    const int base = m.alt ? 0x68 : m.ctrl ? 0x5E : m.shift ? 0x54 : kScanF1;
+    const int base = m.alt ? kScanAltF1 : m.ctrl ? kScanCtrlF1 : m.shift ? kScanShiftF1 : kScanF1;
     return Key(0, static_cast<uint8_t>(base + n));
   }
   if (key == PcKey::kF11 || key == PcKey::kF12) {
     const int n = key == PcKey::kF12 ? 1 : 0;
-    const int base = m.alt ? 0x8B : m.ctrl ? 0x89 : m.shift ? 0x87 : kScanF11;
+    const int base = m.alt ? kScanAltF11 : m.ctrl ? kScanCtrlF11 : m.shift ? kScanShiftF11 : kScanF11;
     return Key(0, static_cast<uint8_t>(base + n));
   }
   // The cursor keys: Ctrl gives codes of its own for some of them; with Alt,
@@ -85,9 +85,9 @@ BiosKey NamedPcKey(PcKey key, KeyModifiers m) {
     PcKey key;
     uint8_t scan, ctrl_scan;
   } kCursorKeys[] = {{PcKey::kUp, kScanUp, 0},          {PcKey::kDown, kScanDown, 0},
-                     {PcKey::kLeft, kScanLeft, 0x73},     {PcKey::kRight, kScanRight, 0x74},
-                     {PcKey::kPgUp, kScanPgUp, 0x84},     {PcKey::kPgDn, kScanPgDn, 0x76},
-                     {PcKey::kHome, kScanHome, 0x77},     {PcKey::kEnd, kScanEnd, 0x75},
+                     {PcKey::kLeft, kScanLeft, kScanCtrlLeft},    {PcKey::kRight, kScanRight, kScanCtrlRight},
+                     {PcKey::kPgUp, kScanPgUp, kScanCtrlPgUp},    {PcKey::kPgDn, kScanPgDn, kScanCtrlPgDn},
+                     {PcKey::kHome, kScanHome, kScanCtrlHome},    {PcKey::kEnd, kScanEnd, kScanCtrlEnd},
                      {PcKey::kIns, kScanIns, 0},          {PcKey::kDel, kScanDel, 0}};
   for (const auto& k : kCursorKeys) {
     if (k.key != key) continue;

@@ -77,6 +77,23 @@ constexpr uint8_t kScanDown = 0x50;
 constexpr uint8_t kScanPgDn = 0x51;
 constexpr uint8_t kScanIns = 0x52;
 constexpr uint8_t kScanDel = 0x53;
+// Function keys with a shift key held: F1 to F10 follow in order from
+// each, F11 and F12 from theirs.
+constexpr uint8_t kScanShiftF1 = 0x54;
+constexpr uint8_t kScanCtrlF1 = 0x5E;
+constexpr uint8_t kScanAltF1 = 0x68;
+constexpr uint8_t kScanShiftF11 = 0x87;
+constexpr uint8_t kScanCtrlF11 = 0x89;
+constexpr uint8_t kScanAltF11 = 0x8B;
+// The cursor keys that give codes of their own with Ctrl.
+constexpr uint8_t kScanCtrlLeft = 0x73;
+constexpr uint8_t kScanCtrlRight = 0x74;
+constexpr uint8_t kScanCtrlEnd = 0x75;
+constexpr uint8_t kScanCtrlPgDn = 0x76;
+constexpr uint8_t kScanCtrlHome = 0x77;
+constexpr uint8_t kScanCtrlPgUp = 0x84;
+// Alt with the top row: 1 to 9, 0, - and = follow in order.
+constexpr uint8_t kScanAlt1 = 0x78;
 
 // ---------------------------------------------------------------------------
 // Time
