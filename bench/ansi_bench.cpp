@@ -240,7 +240,7 @@ int main(int argc, char** argv) {
   for (const auto& line : lines)
     if (line.rate > 0) std::printf("%-46s %10.1f MB/s\n", line.name, line.rate);
   if (interpreter_rate > 0 && libvterm_rate > 0)
-    std::printf("Interpreter / libvterm: %.2f (goal: at least 5)\n", interpreter_rate / libvterm_rate);
+    std::printf("Interpreter / libvterm: %.2f (goal: at least 6, aim 10)\n", interpreter_rate / libvterm_rate);
   if (interpreter_rate > 0 && no_scrollback_rate > 0)
     std::printf("Scrollback on / off: %.3f (goal: at least 0.95)\n", interpreter_rate / no_scrollback_rate);
   if (unpolled_rate > 0 && libvterm_rate > 0)

@@ -145,7 +145,24 @@ class WindowDisplay : public Display {
     // screen is never drawn again.
     const bool blink_on = BlinkOn() || !BlinkMatters(video);
     const bool moved = view_.back() != shown_back_ || (!view_.live() && kept.rows != shown_kept_);
-    if (!SameAsShown(shown_, video, blink_on) || moved) {
+    if (SameAsShown(shown_, video, blink_on) && !moved) {
+      if (resend_) {
+        SDL_UpdateWindowSurface(window_);
+        resend_ = false;
+      }
+      return;
+    }
+    // A few cells changed (a spinner, the cursor, a typed character): only
+    // they are drawn and sent.  Anything more draws the whole frame, and
+    // so does a view scrolled back, whose indicator the cells would cover.
+    const bool cells_only = view_.live() && !moved && !resized_ && picture_ && previous_.width == kTextFrameWidth &&
+                            previous_.height == kTextFrameHeight && ChangedCells(shown_, video, blink_on, cells_);
+    if (cells_only) {
+      RenderTextCells(video, blink_on, cells_, frame_);
+      Remember(shown_, video, blink_on);
+      blinking_ = BlinkMatters(video);
+      DrawCells(video);
+    } else {
       RenderFrame(video, blink_on, frame_);
       if (!view_.live()) DrawIndicator(frame_, view_.back(), kept.rows, video.rows);
       shown_back_ = view_.back();
@@ -153,7 +170,8 @@ class WindowDisplay : public Display {
       Remember(shown_, video, blink_on);
       blinking_ = BlinkMatters(video);
       Draw();
-    } else if (resend_) {
+    }
+    if (resend_) {
       SDL_UpdateWindowSurface(window_);
       resend_ = false;
     }
@@ -253,6 +271,45 @@ class WindowDisplay : public Display {
     } else {
       SDL_UpdateWindowSurfaceRects(window_, &to, 1);
     }
+    resend_ = false;
+  }
+
+  // Puts the changed cells of the frame on the window: the rectangle that
+  // holds them all, scaled and sent alone.  The frame the window shows
+  // takes the cells' dots as well.
+  void DrawCells(const VideoState& video) {
+    if (cells_.empty()) return;
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return;
+    const int cell_height = video.char_height == 8 ? 8 : 16;
+    int first_row = kTextFrameHeight, last_row = -1, first_column = kTextColumns, last_column = -1;
+    constexpr size_t kLineBytes = kTextFrameWidth * 3;
+    for (const int cell : cells_) {
+      const int row = cell / kTextColumns, column = cell % kTextColumns;
+      if (row * cell_height >= kTextFrameHeight) continue;
+      first_row = std::min(first_row, row);
+      last_row = std::max(last_row, row);
+      first_column = std::min(first_column, column);
+      last_column = std::max(last_column, column);
+      for (int line = row * cell_height; line < (row + 1) * cell_height; ++line) {
+        const size_t at = line * kLineBytes + column * kCellDots * 3;
+        std::memcpy(previous_.rgb.data() + at, frame_.rgb.data() + at, kCellDots * 3);
+      }
+    }
+    if (last_row < 0) return;
+    int out_first = 0, out_last = 0, out_left = 0, out_right = 0;
+    PictureScaler::OutputLines(frame_.height, area_.height, first_row * cell_height, (last_row + 1) * cell_height - 1,
+                               out_first, out_last);
+    scaler_.OutputColumns(frame_.width, area_.width, first_column * kCellDots, (last_column + 1) * kCellDots - 1,
+                          out_left, out_right);
+    if (SDL_MUSTLOCK(picture_)) SDL_LockSurface(picture_);
+    scaler_.ScaleArea(frame_, area_.width, area_.height, out_first, out_last, out_left, out_right,
+                      static_cast<uint32_t*>(picture_->pixels), picture_->pitch, layout_);
+    if (SDL_MUSTLOCK(picture_)) SDL_UnlockSurface(picture_);
+    SDL_Rect from{out_left, out_first, out_right - out_left + 1, out_last - out_first + 1};
+    SDL_Rect to{area_.x + out_left, area_.y + out_first, from.w, from.h};
+    SDL_BlitSurface(picture_, &from, surface, &to);
+    SDL_UpdateWindowSurfaceRects(window_, &to, 1);
     resend_ = false;
   }
 
@@ -399,6 +456,7 @@ class WindowDisplay : public Display {
   int64_t start_ns_ = 0;
   Frame frame_;
   ShownState shown_;
+  std::vector<int> cells_;   // the cells that changed since the last present
   ScrollView view_;
   // Where the view stood among how many kept rows when the frame was drawn.
   size_t shown_back_ = 0, shown_kept_ = 0;

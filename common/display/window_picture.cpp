@@ -47,8 +47,22 @@ void PictureScaler::OutputLines(int source_height, int height, int first, int la
   out_last = std::min(out_last, height - 1);
 }
 
+void PictureScaler::OutputColumns(int source_width, int width, int first, int last, int& out_first, int& out_last) {
+  Prepare(source_width, width);
+  // An output dot blends the source dot left_ and the one right of it.
+  out_first = 0;
+  while (out_first < width - 1 && left_[out_first] + 1 < first) ++out_first;
+  out_last = width - 1;
+  while (out_last > out_first && left_[out_last] > last) --out_last;
+}
+
 void PictureScaler::Scale(const Frame& frame, int width, int height, int first_line, int last_line, uint32_t* out,
                           int pitch, PixelLayout layout) {
+  ScaleArea(frame, width, height, first_line, last_line, 0, width - 1, out, pitch, layout);
+}
+
+void PictureScaler::ScaleArea(const Frame& frame, int width, int height, int first_line, int last_line,
+                              int first_column, int last_column, uint32_t* out, int pitch, PixelLayout layout) {
   Prepare(frame.width, width);
   std::vector<uint32_t> line(width);
   int scaled_source = -1;
@@ -56,7 +70,7 @@ void PictureScaler::Scale(const Frame& frame, int width, int height, int first_l
     const int source_y = static_cast<int>(static_cast<int64_t>(y) * frame.height / height);
     if (source_y != scaled_source) {
       const uint8_t* src = frame.rgb.data() + static_cast<size_t>(source_y) * frame.width * 3;
-      for (int x = 0; x < width; ++x) {
+      for (int x = first_column; x <= last_column; ++x) {
         const uint8_t* a = src + left_[x] * 3;
         const int w = weight_[x];
         const uint8_t* b = w ? a + 3 : a;
@@ -67,6 +81,7 @@ void PictureScaler::Scale(const Frame& frame, int width, int height, int first_l
       }
       scaled_source = source_y;
     }
-    std::memcpy(reinterpret_cast<uint8_t*>(out) + static_cast<size_t>(y) * pitch, line.data(), width * 4u);
+    std::memcpy(reinterpret_cast<uint8_t*>(out) + static_cast<size_t>(y) * pitch + first_column * 4u,
+                line.data() + first_column, static_cast<size_t>(last_column - first_column + 1) * 4u);
   }
 }

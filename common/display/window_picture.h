@@ -30,9 +30,15 @@ class PictureScaler {
   // 0 at `out`).
   void Scale(const Frame& frame, int width, int height, int first_line, int last_line, uint32_t* out, int pitch,
              PixelLayout layout);
+  // The same for output columns first_column..last_column of each line only.
+  void ScaleArea(const Frame& frame, int width, int height, int first_line, int last_line, int first_column,
+                 int last_column, uint32_t* out, int pitch, PixelLayout layout);
   // The output lines that show source lines first..last of a frame of
   // `source_height` lines at `height`.
   static void OutputLines(int source_height, int height, int first, int last, int& out_first, int& out_last);
+  // The output columns, at `width`, that show anything of source dots
+  // first..last of a line of `source_width` dots.
+  void OutputColumns(int source_width, int width, int first, int last, int& out_first, int& out_last);
 
  private:
   void Prepare(int source_width, int width);

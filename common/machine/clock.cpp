@@ -52,6 +52,21 @@ void DeliverTimedKeys(int64_t now) {
 
 }  // namespace
 
+// All the retraces before `now` show the picture the machine holds now:
+// nothing ran between them.  The real clock records what a real-time
+// display shows, the latest retrace only.  Silent sound is first mixed up
+// to the moment, so that the recording's sound keeps pace with its
+// pictures.
+void RecordRetraces(int64_t now) {
+  Machine& m = *machine;
+  if (!m.recorder || now <= m.next_record_ns) return;
+  MixSilentSound(now);
+  const VideoState video = CurrentVideo();
+  const int64_t last = (now - 1) / kFrameNs * kFrameNs;
+  for (int64_t t = m.real_time ? last : m.next_record_ns; t <= last; t += kFrameNs) m.recorder->retrace(t, video);
+  m.next_record_ns = last + kFrameNs;
+}
+
 int64_t NextEventDue() {
   const Machine& m = *machine;
   int64_t due = std::min(StopDue(), IdleStopDue());
@@ -75,6 +90,7 @@ void Tick() {
   quiet_key_polls = 0;
   const int64_t now = Now();
   m.last_tick_ns = now;
+  RecordRetraces(now);
   DeliverTimedKeys(now);
   if (now >= StopDue() || now >= IdleStopDue()) Finish(124);
   // Real-time displays show a frame at each retrace of the emulated VGA
@@ -100,12 +116,23 @@ void AdvanceTo(int64_t target) {
     }
     return;
   }
+  // While the program waits here its picture cannot change, so once the
+  // picture has been shown at a retrace the wait need not wake at the
+  // retraces that follow: it wakes at the target and when a timed key
+  // falls due, and the display's own wait wakes for the host's keys and
+  // for the blink.
+  const int64_t first_present_ns = m.next_present_ns;
   for (;;) {
     Tick();
     const int64_t now = Now();
     if (now >= target) return;
-    int64_t wake = std::min(target, m.next_present_ns);
-    const int64_t ms = (wake - now) / kNsPerMs;
+    const int64_t due = std::min(target, NextEventDue());
+    // The retrace's picture may come up to a millisecond late, which spares
+    // the wait a wake-up for the last fraction of a millisecond; the target
+    // and a timed key are met to the microsecond.
+    const bool for_picture = m.next_present_ns == first_present_ns && m.next_present_ns < due;
+    const int64_t wake = for_picture ? m.next_present_ns : due;
+    const int64_t ms = (wake - now + (for_picture ? kNsPerMs - 1 : 0)) / kNsPerMs;
     if (ms >= 1) {
       m.display->wait(static_cast<int>(ms));
     } else {

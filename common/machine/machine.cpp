@@ -59,6 +59,12 @@ void Finish(int code) {
   for (auto it = m.at_end.rbegin(); it != m.at_end.rend(); ++it) (*it)();
   m.at_end.clear();
   std::memcpy(m.vectors, m.saved_vectors, sizeof m.vectors);
+  if (m.recorder) {
+    // A retrace at this very moment shows what the program left.
+    const int64_t end = Now();
+    RecordRetraces(end + 1);
+    m.recorder->close(end);
+  }
   if (m.write_outputs) m.write_outputs(code);
   if (m.display) m.display->shutdown();
   CloseSound();
@@ -96,6 +102,7 @@ void Boot(HostRun& run) {
     HostDevices devices = run.open_devices();
     m.display = std::move(devices.display);
     m.audio = std::move(devices.audio);
+    m.recorder = std::move(devices.recorder);
   }
   m.real_time = m.display && m.display->real_time();
   StartClock();

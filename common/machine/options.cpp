@@ -32,6 +32,12 @@ const char kHelp[] =
     "                         (default 10000; 0: none)\n"
     "  --dump=FILE.json       write the machine's state when the run ends\n"
     "  --audio-out=FILE.wav   also write the music that plays to a WAV file\n"
+    "  --record=FILE          record the run as a video with its sound: .mp4 (H.264,\n"
+    "                         AAC), .webm (VP9, Opus), .mkv (lossless FFV1, FLAC),\n"
+    "                         .gif or .apng (640x480, no sound)\n"
+    "  --record-size=WxH      the recording's frame size (default 720x400, shown 4:3)\n"
+    "  --record-from=MS       start the recording at that moment of the run's clock\n"
+    "  --record-to=MS         end the recording at that moment of the run's clock\n"
     "  --adapter=KIND         the display adapter the BIOS reports: vga-color (default),\n"
     "                         vga-mono, ega-color, ega-mono, mcga-color, mcga-mono, cga,\n"
     "                         mda, none\n"
@@ -45,6 +51,18 @@ bool ParseMs(const std::string& text, int64_t& value) {
     if (c < '0' || c > '9') return false;
   }
   value = std::strtoll(text.c_str(), nullptr, 10);
+  return true;
+}
+
+// A frame size "WxH": even numbers (the video codecs halve the colour
+// planes) from 320x200 up to 3840x2160.
+bool ParseFrameSize(const std::string& text, int& width, int& height) {
+  const size_t x = text.find('x');
+  int64_t w = 0, h = 0;
+  if (x == std::string::npos || !ParseMs(text.substr(0, x), w) || !ParseMs(text.substr(x + 1), h)) return false;
+  if (w < 320 || h < 200 || w > 3840 || h > 2160 || w % 2 != 0 || h % 2 != 0) return false;
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
   return true;
 }
 
@@ -207,6 +225,23 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::vector<s
       options.dump = PathFromStartDirectory(value);
     } else if (name == "--audio-out" && has_value && !value.empty()) {
       options.audio_out = PathFromStartDirectory(value);
+    } else if (name == "--record" && has_value && !value.empty()) {
+      options.record.path = PathFromStartDirectory(value);
+    } else if (name == "--record-size" && has_value) {
+      if (!ParseFrameSize(value, options.record.width, options.record.height)) {
+        error = "bad host option " + QuoteForMessage(arg) + ": give an even WIDTHxHEIGHT from 320x200 to 3840x2160";
+        return false;
+      }
+    } else if (name == "--record-from" && has_value) {
+      if (!ParseMs(value, options.record.from_ms)) {
+        error = "bad host option " + QuoteForMessage(arg) + ": give milliseconds";
+        return false;
+      }
+    } else if (name == "--record-to" && has_value) {
+      if (!ParseMs(value, options.record.to_ms)) {
+        error = "bad host option " + QuoteForMessage(arg) + ": give milliseconds";
+        return false;
+      }
     } else if (name == "--adapter" && has_value) {
       if (!ParseAdapter(value, options.adapter)) {
         error = "bad host option " + QuoteForMessage(arg) + ": unknown adapter";
@@ -216,6 +251,10 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::vector<s
       error = "bad host option " + QuoteForMessage(arg) + " (see --help)";
       return false;
     }
+  }
+  if (options.record.to_ms >= 0 && options.record.to_ms <= options.record.from_ms) {
+    error = "bad host option --record-to: the recording must end after it starts (--record-from)";
+    return false;
   }
   return true;
 }

@@ -35,6 +35,7 @@ struct SoundState {
   int rate = 0;
   AudioSource mixer = nullptr;
   int64_t started_ms = 0;
+  uint64_t produced = 0;           // samples mixed since the start
   bool recording = false;
   std::vector<int16_t> recorded;
 };
@@ -59,6 +60,8 @@ struct RunState {
   std::string program_name;
   std::unique_ptr<Display> display;    // nullptr: headless
   std::unique_ptr<AudioDevice> audio;  // nullptr: no sound output
+  std::unique_ptr<Recorder> recorder;  // --record, or nullptr
+  int64_t next_record_ns = 0;          // the next retrace the recorder has not seen
   std::function<void(int)> write_outputs;
   bool real_time = false;
   bool close_requested = false;    // the user closed the window
@@ -205,6 +208,11 @@ void Boot(HostRun& run);
 
 // After the run, the audio device gives the output back.
 void CloseSound();
+// Silent play (no audio device): mixes what would have played up to `ns`
+// of the run's clock, for the recorder that keeps the sound.
+void MixSilentSound(int64_t ns);
+// Hands the recorder the retraces that fell due before `now`.
+void RecordRetraces(int64_t now);
 
 inline void PollTick() {
   Machine& m = *machine;

@@ -23,17 +23,21 @@ _zovar_programs()
         --audio-out)
             _filedir wav
             return ;;
+        --record)
+            _filedir '@(mp4|webm|mkv|gif|apng)'
+            return ;;
         --keys-file)
             _filedir
             return ;;
-        --keys|--idle-limit|--stop-at|--scrollback)
+        --keys|--idle-limit|--stop-at|--scrollback|--record-size|--record-from|--record-to)
             return ;;
     esac
     $split && return
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--display= --keys= --keys-file= --idle-limit= --stop-at=
-            --snapshot= --tall-snapshot= --scrollback= --dump= --audio-out= --adapter= --help' -- "$cur"))
+            --snapshot= --tall-snapshot= --scrollback= --dump= --audio-out= --record= --record-size=
+            --record-from= --record-to= --adapter= --help' -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return
     fi

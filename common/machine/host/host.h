@@ -105,6 +105,32 @@ class AudioDevice {
   virtual void close() = 0;
 };
 
+// --record=FILE: the run kept as a video with its sound.
+struct RecordSettings {
+  std::string path;            // "" for none
+  int width = 0, height = 0;   // --record-size; 0: the format's own frame size
+  int64_t from_ms = 0;         // --record-from, --record-to: the span of the
+  int64_t to_ms = -1;          // run's clock kept (-1: until the run ends)
+};
+
+// An output that keeps what the display shows, and the sound, as the run
+// goes.  The machine tells it of every vertical retrace of the emulated
+// VGA (on the real clock, of the latest one at each frame the display
+// shows) and of every sound sample produced.
+class Recorder {
+ public:
+  virtual ~Recorder() = default;
+  // The retrace at `ns` of the run's clock fell due, and `video` is what
+  // the monitor shows from it until the next one.
+  virtual void retrace(int64_t ns, const VideoState& video) = 0;
+  // `count` mono samples at `rate` a second, the first of them heard at
+  // `first_ns` of the run's clock.  Called from the audio device's thread
+  // while an audio output plays.
+  virtual void audio(const int16_t* samples, size_t count, int rate, int64_t first_ns) = 0;
+  // The run ends at `end_ns` of its clock: the file is finished.
+  virtual void close(int64_t end_ns) = 0;
+};
+
 // The display adapter the BIOS reports (--adapter).
 enum class AdapterSetting { kVgaColor, kVgaMono, kEgaColor, kEgaMono, kMcgaColor, kMcgaMono, kCga, kMda, kNone };
 
@@ -130,6 +156,7 @@ struct HostOptions {
   std::string tall_snapshot;
   std::string dump;
   std::string audio_out;
+  RecordSettings record;
   AdapterSetting adapter = AdapterSetting::kVgaColor;
   // The text rows that leave the top of the screen kept for the displays'
   // scrollback and --tall-snapshot, at most this many (0: none).
@@ -154,6 +181,7 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::vector<s
 struct HostDevices {
   std::unique_ptr<Display> display;
   std::unique_ptr<AudioDevice> audio;
+  std::unique_ptr<Recorder> recorder;   // --record, or nullptr
 };
 
 // One run of a program as the runtime starts it.
