@@ -142,7 +142,7 @@ std::string QuoteForMessage(std::string_view text);
 // A file named by a host option or a host key, as the host finds it: a
 // relative name is taken from the directory the program was started in,
 // whatever directory the program has changed to since.  Every option and
-// key that names a file goes through this.
+// key that names a file goes through this; during a run only.
 std::string PathFromStartDirectory(std::string_view path);
 
 // The host options, read before the program sees its command line.
@@ -163,6 +163,9 @@ struct HostOptions {
   int64_t scrollback_rows = kDefaultScrollbackRows;
   static constexpr int64_t kDefaultScrollbackRows = 10000;
   static constexpr int64_t kMostScrollbackRows = 1000000;
+  // The directory the program was started in, taken as the options are
+  // read ("" when the host cannot say).
+  std::string start_directory;
   // True when the run is driven by a script (--keys, --keys-file or
   // --stop-at) rather than by a person at the keyboard.
   bool run_scripted() const { return scripted || stop_at_ms >= 0; }
