@@ -34,8 +34,9 @@ uint32_t Packed(Rgb c) {
   return word;
 }
 
-// The last dot of a line or frame, which has no room for a fourth byte.
-void Store3(uint8_t* out, uint32_t word) { std::memcpy(out, &word, 3); }
+// The last dot of a line or frame, which has no room for a fourth byte;
+// only a big-endian host needs it.
+[[maybe_unused]] void Store3(uint8_t* out, uint32_t word) { std::memcpy(out, &word, 3); }
 
 // Sixteen bytes, the unit the text renderer works in (two of them make a
 // cell's line of 27 bytes and 5 to spare).
