@@ -26,6 +26,10 @@ const char kHelp[] =
     "                         default 60000)\n"
     "  --stop-at=MS           stop the run at that moment of its clock (exit 124)\n"
     "  --snapshot=FILE.png    write a picture of the screen when the run ends\n"
+    "  --tall-snapshot=FILE.png  write the rows kept by the scrollback and the screen\n"
+    "                         as one tall picture when the run ends\n"
+    "  --scrollback=ROWS      keep at most ROWS text rows that scroll off the top\n"
+    "                         (default 10000; 0: none)\n"
     "  --dump=FILE.json       write the machine's state when the run ends\n"
     "  --audio-out=FILE.wav   also write the music that plays to a WAV file\n"
     "  --record=FILE          record the run as a video with its sound: .mp4 (H.264,\n"
@@ -40,6 +44,7 @@ const char kHelp[] =
     "  --help                 this text\n"
     "Relative file names are taken from the directory the program starts in.\n";
 
+// A number of decimal digits (milliseconds, rows).
 bool ParseMs(const std::string& text, int64_t& value) {
   if (text.empty() || text.size() > 12) return false;
   for (char c : text) {
@@ -215,6 +220,14 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::vector<s
       }
     } else if (name == "--snapshot" && has_value && !value.empty()) {
       options.snapshot = from_start(value);
+    } else if (name == "--tall-snapshot" && has_value && !value.empty()) {
+      options.tall_snapshot = from_start(value);
+    } else if (name == "--scrollback" && has_value) {
+      if (!ParseMs(value, options.scrollback_rows) || options.scrollback_rows > HostOptions::kMostScrollbackRows) {
+        error = "bad host option " + QuoteForMessage(arg) + ": give a number of rows from 0 to " +
+                std::to_string(HostOptions::kMostScrollbackRows);
+        return false;
+      }
     } else if (name == "--dump" && has_value && !value.empty()) {
       options.dump = from_start(value);
     } else if (name == "--audio-out" && has_value && !value.empty()) {

@@ -32,6 +32,17 @@ struct VideoState {
 
 VideoState CurrentVideo();
 
+// The scrollback: the text rows that have left the top of the screen since
+// the last mode set, oldest first (see --scrollback).
+struct ScrollbackState {
+  size_t rows = 0;        // rows kept now
+  uint64_t total = 0;     // rows kept since the history began, the dropped ones too
+  uint64_t history = 0;   // changes whenever a new history begins
+};
+ScrollbackState CurrentScrollback();
+// Kept row `index`, 0 the oldest: kTextRowBytes of cells.
+const uint8_t* ScrollbackRow(size_t index);
+
 // Keys from the host keyboard: the BIOS ascii and scan code of one key.
 void HostPressKey(uint8_t ascii, uint8_t scan);
 void HostPressCtrlBreak();
@@ -143,10 +154,16 @@ struct HostOptions {
   int64_t idle_limit_ms = 60000;
   int64_t stop_at_ms = -1;
   std::string snapshot;
+  std::string tall_snapshot;
   std::string dump;
   std::string audio_out;
   RecordSettings record;
   AdapterSetting adapter = AdapterSetting::kVgaColor;
+  // The text rows that leave the top of the screen kept for the displays'
+  // scrollback and --tall-snapshot, at most this many (0: none).
+  int64_t scrollback_rows = kDefaultScrollbackRows;
+  static constexpr int64_t kDefaultScrollbackRows = 10000;
+  static constexpr int64_t kMostScrollbackRows = 1000000;
   // The directory the program was started in, taken as the options are
   // read ("" when the host cannot say).
   std::string start_directory;
