@@ -63,7 +63,7 @@ void Finish(int code) {
     // A retrace at this very moment shows what the program left.
     const int64_t end = Now();
     RecordRetraces(end + 1);
-    m.recorder->close(end);
+    m.recorder->close(end, CurrentVideo());
   }
   if (m.write_outputs) m.write_outputs(code);
   if (m.display) m.display->shutdown();

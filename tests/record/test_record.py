@@ -172,6 +172,16 @@ class LosslessFrames(Recording):
             expected = w.readframes(w.getnframes())
         self.assertGreater(len(expected), 100000)
         self.assertEqual(flac, expected)
+        # The music starts with the run, and a recording from a later
+        # moment takes the samples from that moment on, timed from its start.
+        self.assertEqual(float(probe(mkv, "stream=start_time", "a")["streams"][0]["start_time"]), 0)
+        _, later = self.record("musintro", "later.mkv", options=["--record-from=3000", "--record-to=5000"],
+                               cwd=os.path.dirname(program("musintro")))
+        self.assertEqual(float(probe(later, "stream=start_time", "a")["streams"][0]["start_time"]), 0)
+        part = subprocess.run(["ffmpeg", "-v", "error", "-i", later, "-map", "0:a", "-f", "s16le", "-"],
+                              capture_output=True, check=True).stdout
+        # 10000 samples a second, two bytes each: 3000 ms are 60000 bytes in.
+        self.assertEqual(part, expected[60000:100000])
 
 
 @needs_ffmpeg
@@ -205,15 +215,24 @@ class Containers(Recording):
                 if file_name.endswith(".mp4"):
                     self.assertEqual(aspect, [4, 3])
                 self.assertEqual([a["codec_name"] for a in audio], [codecs[1]] if codecs[1] else [])
-                # The pictures last as long as the run; the sound may add
-                # its encoder's priming, one sound frame (1024 samples).
-                slack = FRAME_NS / 1e6
+                # Every track ends with the run, within a frame.  The sound
+                # starts up to one frame of its encoder (1024 or 960
+                # samples) early: that is the encoder's priming, which the
+                # container tells players to skip.
+                info = probe(out, "stream=codec_type,start_time,duration:format=duration")
+                if file_name.endswith(".mp4"):
+                    for stream in info["streams"]:
+                        end = float(stream["start_time"]) + float(stream["duration"])
+                        self.assertAlmostEqual(end * 1000, run_ms, delta=FRAME_NS / 1e6, msg=stream)
+                else:
+                    # Matroska keeps one duration for the whole file.
+                    self.assertAlmostEqual(float(info["format"]["duration"]) * 1000, run_ms, delta=FRAME_NS / 1e6)
+                for stream in info["streams"]:
+                    self.assertLessEqual(-float(stream["start_time"]), 1024 / 48000 + 0.001, stream)
+                    if stream["codec_type"] == "video":
+                        self.assertEqual(float(stream["start_time"]), 0)
                 if audio:
                     self.assertEqual(audio[0]["sample_rate"], "48000")
-                    slack += 1024 / 48
-                self.assertAlmostEqual(float(info["format"]["duration"]) * 1000, run_ms, delta=slack)
-                end = probe(out, "packet=pts_time,duration_time", "v")["packets"][-1]
-                self.assertAlmostEqual(float(end["pts_time"]) * 1000, run_ms, delta=slack + 1000)
                 # Every frame decodes.
                 subprocess.run(["ffmpeg", "-v", "error", "-xerror", "-i", out, "-f", "null", "-"], check=True)
 
@@ -341,6 +360,27 @@ class Stops(Recording):
         self.assertGreaterEqual(r.dump["time_ms"], 3000)
         duration = float(probe(mp4, "format=duration")["format"]["duration"])
         self.assertAlmostEqual(duration * 1000, r.dump["time_ms"], delta=FRAME_NS / 1e6)
+
+    def test_a_run_time_error(self):
+        # The ANSi artist form, all 32 fields left empty, written to a
+        # full disk: run-time error 101 with the form on the screen.
+        os.symlink("/dev/full", self.path("ansi.app"))
+        out = self.path("error.mkv")
+        r = run("tarquell", keys="{Enter}" * 33, cwd=self.tmp, options=["--record=" + out, "--idle-limit=20000"])
+        self.assertEqual(r.exit, 101)
+        self.assertIn(b"Runtime error 101", r.stderr)
+        frames = decode(out, 720, 400)
+        duration = float(probe(out, "format=duration")["format"]["duration"])
+        self.assertAlmostEqual(duration * 1000, r.dump["time_ms"], delta=FRAME_NS / 1e6)
+        png = self.path("error.png")
+        run("tarquell", keys="{Enter}" * 33, cwd=self.tmp, options=["--snapshot=" + png, "--idle-limit=20000"])
+        # The run ends in the cursor's hidden phase: only its cell, under
+        # the message, differs from the snapshot, which shows the cursor.
+        cursor = r.dump["cursor"]
+        self.assertEqual(r.dump["time_ms"] * 1000000 // FRAME_NS // BLINK_FRAMES % 2, 1)
+        dots = differing_pixels(frames[-1][1], scaled(Image.open(png)))
+        self.assertTrue(dots)
+        self.assertTrue(all((x // 9, y // 16) == (cursor["column"] - 1, cursor["row"] - 1) for x, y in dots), dots[:10])
 
     @unittest.skipIf(not shutil.which("tmux"), "tmux not installed")
     def test_a_signal_on_the_terminal_display(self):

@@ -127,8 +127,9 @@ class Recorder {
   // `first_ns` of the run's clock.  Called from the audio device's thread
   // while an audio output plays.
   virtual void audio(const int16_t* samples, size_t count, int rate, int64_t first_ns) = 0;
-  // The run ends at `end_ns` of its clock: the file is finished.
-  virtual void close(int64_t end_ns) = 0;
+  // The run ends at `end_ns` of its clock with `video` on the screen: the
+  // file is finished, what the program left as its last picture.
+  virtual void close(int64_t end_ns, const VideoState& video) = 0;
 };
 
 // The display adapter the BIOS reports (--adapter).
