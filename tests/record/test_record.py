@@ -73,6 +73,15 @@ def scaled(image):
     return bytes(out)
 
 
+def scaled_snapshot_of_musintro(test, ms):
+    """musintro's screen at `ms`, headless, from the folder of its module."""
+    png = test.path("musintro-%d.png" % ms)
+    r = run("musintro", cwd=os.path.dirname(program("musintro")),
+            options=["--stop-at=%d" % ms, "--snapshot=" + png])
+    test.assertEqual(r.exit, 124)
+    return scaled(Image.open(png))
+
+
 def differing_pixels(a, b, width=720):
     return [(i // 3 % width, i // 3 // width) for i in range(0, len(a), 3) if a[i:i + 3] != b[i:i + 3]]
 
@@ -332,6 +341,40 @@ class Refusals(Recording):
         lines = r.stderr.decode().splitlines()
         self.assertEqual(len(lines), 1, lines)
         self.assertIn("cannot write the recording", lines[0])
+
+
+@needs_ffmpeg
+class RealTime(Recording):
+    """On a real-time display the recording follows the real clock."""
+
+    @unittest.skipIf(not shutil.which("Xvfb") or not shutil.which("xdotool"), "skipped: Xvfb or xdotool not installed")
+    def test_musintro_in_a_window(self):
+        from displays import XServer
+        xserver = XServer()
+        self.addCleanup(xserver.close)
+        # SDL's dummy audio driver takes the music on its own thread at the
+        # real rate, as a sound card does.
+        env = dict(xserver.env, SDL_AUDIODRIVER="dummy")
+        mkv, wav, dump = self.path("window.mkv"), self.path("window.wav"), self.path("window.json")
+        proc = subprocess.run([program("musintro"), "--display=window", "--keys=", "--record=" + mkv,
+                               "--audio-out=" + wav, "--dump=" + dump],
+                              cwd=os.path.dirname(program("musintro")), env=env, capture_output=True, timeout=120)
+        self.assertEqual(proc.returncode, 0, proc.stderr)
+        with open(dump) as f:
+            run_ms = json.load(f)["time_ms"]
+        self.assertGreater(run_ms, 12000)
+        self.assertAlmostEqual(float(probe(mkv, "format=duration")["format"]["duration"]) * 1000, run_ms, delta=100)
+        # The picture's hold, from 3.3 s to 7.2 s of the clock, as the
+        # headless display shows it.
+        frames = decode(mkv, 720, 400)
+        self.assertEqual(shown_at(frames, 5000), scaled_snapshot_of_musintro(self, 5000))
+        # The sound track holds what the audio device played.
+        flac = subprocess.run(["ffmpeg", "-v", "error", "-i", mkv, "-map", "0:a", "-f", "s16le", "-"],
+                              capture_output=True, check=True).stdout
+        with wave.open(wav) as w:
+            played = w.readframes(w.getnframes())
+        self.assertGreater(len(played), 200000)
+        self.assertEqual(flac, played)
 
 
 @needs_ffmpeg
