@@ -21,13 +21,15 @@ void ScrollView::Scroll(int64_t rows, const ScrollbackState& kept) {
   back_ = static_cast<size_t>(std::clamp<int64_t>(wanted, 0, static_cast<int64_t>(kept.rows)));
 }
 
-VideoState ScrollView::Compose(const VideoState& video, const ScrollbackState& kept, const uint8_t* (*row)(size_t)) {
+VideoState ScrollView::Compose(const VideoState& video, const ScrollbackState& kept,
+                               const uint8_t* (*row)(size_t)) {
   if (back_ == 0 || video.mode == kGraphicsMode) return video;
   const size_t top = kept.rows - back_;
   cells_.resize(static_cast<size_t>(video.rows) * kTextRowBytes);
   for (int r = 0; r < video.rows; ++r) {
     const size_t source = top + static_cast<size_t>(r);
-    const uint8_t* from = source < kept.rows ? row(source) : video.text + (source - kept.rows) * kTextRowBytes;
+    const uint8_t* from =
+        source < kept.rows ? row(source) : video.text + (source - kept.rows) * kTextRowBytes;
     std::memcpy(cells_.data() + static_cast<size_t>(r) * kTextRowBytes, from, kTextRowBytes);
   }
   VideoState view = video;

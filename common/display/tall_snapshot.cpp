@@ -55,8 +55,9 @@ bool WriteTallPng(FILE* file, const VideoState& video, std::string& error) {
   // Art repeats along its lines: no filter compresses it about as well as
   // the adaptive ones and costs nothing.
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_IHDR(png, info, kWidth, static_cast<png_uint_32>(height), black_lines > 0 ? 8 : 4, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, kWidth, static_cast<png_uint_32>(height), black_lines > 0 ? 8 : 4,
+               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   uint8_t colours[16][3];
   TextPalette(video, colours);
   png_color palette[17] = {};

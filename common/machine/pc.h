@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -45,7 +46,12 @@ struct SoundState {
 // grows as rows come (scrollback.cpp).
 struct ScrollbackRing {
   size_t limit = 0;                // --scrollback; 0 keeps nothing
-  std::vector<uint8_t> cells;      // rows of kTextRowBytes, the ring
+  // Rows of kTextRowBytes, the ring, from malloc so that it can grow in
+  // place.
+  struct Free {
+    void operator()(uint8_t* cells) const { std::free(cells); }
+  };
+  std::unique_ptr<uint8_t, Free> cells;
   size_t capacity = 0;             // rows the ring holds now (at most limit)
   size_t oldest = 0;               // ring row of the oldest kept row
   size_t count = 0;                // rows kept

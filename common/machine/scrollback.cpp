@@ -7,8 +7,8 @@
 // screen width, and the text scroll that programs with a row of their own
 // below the screen use.  A mode set begins a new history.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "pc.h"
 
@@ -19,21 +19,21 @@ namespace {
 constexpr size_t kFirstRingRows = 64;
 
 // Makes room for `rows` rows, the kept ones moved to the start in order.
-// False when the memory is not there: the ring then goes on as it is.
+// The ring grows in place where the allocator can (and large blocks it
+// moves by remapping, without a copy), so that it never takes more than
+// its limit of memory.  False when the memory is not there: the ring then
+// goes on as it is.
 bool GrowRing(ScrollbackRing& ring, size_t rows) {
-  std::vector<uint8_t> grown;
-  try {
-    grown.resize(rows * kTextRowBytes);
-  } catch (const std::bad_alloc&) {
-    return false;
+  if (ring.oldest != 0) {
+    std::rotate(ring.cells.get(), ring.cells.get() + ring.oldest * kTextRowBytes,
+                ring.cells.get() + ring.capacity * kTextRowBytes);
+    ring.oldest = 0;
   }
-  for (size_t i = 0; i < ring.count; ++i) {
-    const size_t from = (ring.oldest + i) % ring.capacity;
-    std::memcpy(grown.data() + i * kTextRowBytes, ring.cells.data() + from * kTextRowBytes, kTextRowBytes);
-  }
-  ring.cells = std::move(grown);
+  void* grown = std::realloc(ring.cells.get(), rows * kTextRowBytes);
+  if (!grown) return false;
+  (void)ring.cells.release();
+  ring.cells.reset(static_cast<uint8_t*>(grown));
   ring.capacity = rows;
-  ring.oldest = 0;
   return true;
 }
 
@@ -56,7 +56,7 @@ void KeepLeavingRow(const uint8_t* row) {
   } else {
     return;
   }
-  std::memcpy(ring.cells.data() + slot * kTextRowBytes, row, kTextRowBytes);
+  std::memcpy(ring.cells.get() + slot * kTextRowBytes, row, kTextRowBytes);
   ++ring.total;
 }
 
@@ -87,5 +87,5 @@ ScrollbackState CurrentScrollback() {
 
 const uint8_t* ScrollbackRow(size_t index) {
   const ScrollbackRing& ring = machine->scrollback;
-  return ring.cells.data() + ((ring.oldest + index) % ring.capacity) * kTextRowBytes;
+  return ring.cells.get() + ((ring.oldest + index) % ring.capacity) * kTextRowBytes;
 }

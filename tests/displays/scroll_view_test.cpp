@@ -16,7 +16,8 @@ const uint8_t* KeptRow(size_t index) { return kept_cells.data() + index * kTextR
 
 ScrollbackState Kept(size_t rows, uint64_t total, uint64_t history = 1) {
   kept_cells.assign(rows * kTextRowBytes, ' ');
-  for (size_t r = 0; r < rows; ++r) kept_cells[r * kTextRowBytes] = static_cast<uint8_t>('a' + (total - rows + r) % 26);
+  for (size_t r = 0; r < rows; ++r)
+    kept_cells[r * kTextRowBytes] = static_cast<uint8_t>('a' + (total - rows + r) % 26);
   return ScrollbackState{rows, total, history};
 }
 
@@ -83,9 +84,9 @@ TEST(ScrollViewTest, TheThumbStandsWhereTheViewIs) {
     size_t back, kept;
     int first, end;
   } cases[] = {
-      {75, 75, 0, 100},     // at the oldest of 75 kept rows and 25 shown: the top quarter
-      {0, 75, 300, 400},    // live: the bottom quarter
-      {10, 3975, 396, 399}, // a long history: a thin thumb near the bottom
+      {75, 75, 0, 100},       // at the oldest of 75 kept rows and 25 shown: the top quarter
+      {0, 75, 300, 400},      // live: the bottom quarter
+      {10, 3975, 396, 399},   // a long history: a thin thumb near the bottom
       {0, 399975, 399, 400},  // a very long one: one unit, never none
   };
   for (const auto& c : cases) {

@@ -5,6 +5,7 @@ headless tall snapshot's slice) and in a terminal (tmux); a key then
 returns to the live screen and reaches the program."""
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import unittest
@@ -34,6 +35,13 @@ def without_indicator(image, x=0, width=None):
     image = image.copy()
     ImageDraw.Draw(image).rectangle((x + width * 712 // 720, 0, x + width, image.height), fill=(0, 0, 0))
     return image
+
+
+def window_options():
+    """The window at whole-factor scaling, the way the grabs are compared,
+    asked for by name where the programs take --scale."""
+    helped = subprocess.run([zovar.program("ombrisk"), "--help"], capture_output=True, text=True).stdout
+    return ["--scale=integer"] if "--scale=" in helped else []
 
 
 class Art(unittest.TestCase):
@@ -66,7 +74,8 @@ class WindowScrollback(Art):
         xserver = XServer()
         self.addCleanup(xserver.close)
         dump = os.path.join(self.dir, "window.json")
-        proc = subprocess.Popen([zovar.program("ombrisk"), "--display=window", "--keys=", "--dump=" + dump],
+        proc = subprocess.Popen([zovar.program("ombrisk"), "--display=window", "--keys=", "--dump=" + dump]
+                                + window_options(),
                                 cwd=self.dir, env=xserver.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(lambda: proc.poll() is None and proc.kill())
         window = xserver.find_window("ombrisk", proc)
@@ -104,6 +113,27 @@ class WindowScrollback(Art):
         xserver.type_keys(window, "Escape")
         proc.wait(timeout=60)
         self.assertEqual(proc.returncode, 0)
+
+    def test_shift_pgdn_reaches_the_program_while_nothing_is_kept(self):
+        # The browser scrolls nothing off: Shift+PgDn is its PgDn, which
+        # moves sixteen entries down.
+        for i in range(20):
+            open(os.path.join(self.dir, "F%02d.ZVR" % i), "wb").close()
+        paged_path = os.path.join(self.dir, "paged.png")
+        self.headless("{PgDn}", "--snapshot=" + paged_path)
+        paged = Image.open(paged_path).convert("RGB")
+
+        xserver = XServer()
+        self.addCleanup(xserver.close)
+        proc = subprocess.Popen([zovar.program("ombrisk"), "--display=window", "--keys="] + window_options(),
+                                cwd=self.dir, env=xserver.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: proc.poll() is None and proc.kill())
+        window = xserver.find_window("ombrisk", proc)
+        xserver.type_keys(window, "shift+Next")
+        grab = xserver.grab_until(window, os.path.join(self.dir, "grab.png"), lambda g: looks_like(g, paged))
+        self.assertTrue(looks_like(grab, paged))
+        xserver.type_keys(window, "Escape")
+        proc.wait(timeout=60)
 
 
 @unittest.skipIf(missing_tools("tmux"), "skipped: tmux not installed")
@@ -159,6 +189,15 @@ class TerminalScrollback(Art):
         self.tmux.wait_for(lambda screen: "F15.ZVR" in screen.splitlines()[4], expected="F15.ZVR on row 5")
         self.tmux.send("Escape")
         self.assertEqual(self.tmux.wait_for_exit(), 0)
+
+    def test_a_signal_that_ends_the_program_turns_the_mouse_reports_off(self):
+        self.start()
+        self.assertTrue(wait_until(lambda: "1" in self.mouse_reported()))
+        shell = self.tmux.pane_pid()
+        with open("/proc/%d/task/%d/children" % (shell, shell)) as f:
+            os.kill(int(f.read().split()[0]), signal.SIGTERM)
+        self.assertEqual(self.tmux.wait_for_exit(), 128 + signal.SIGTERM)
+        self.assertNotIn("1", self.mouse_reported())
 
     def test_the_picture_mode_turns_the_mouse_reports_off(self):
         self.start()

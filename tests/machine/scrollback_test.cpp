@@ -50,18 +50,24 @@ TEST(Scrollback, WhatEachWayOfMovingTheScreenKeeps) {
     void (*act)();
     Rows kept;
   } cases[] = {
-      {"a line feed on the bottom row", [] {
+      {"a line feed on the bottom row",
+       [] {
          MoveCursor(1, 25);
          PutString("\n\n");
-       }, {"row 00  ", "row 01  "}},
-      {"a wrap on the bottom row", [] {
+       },
+       {"row 00  ", "row 01  "}},
+      {"a wrap on the bottom row",
+       [] {
          MoveCursor(80, 25);
          PutChar('x');
-       }, {"row 00  "}},
-      {"a line feed above the bottom keeps nothing", [] {
+       },
+       {"row 00  "}},
+      {"a line feed above the bottom keeps nothing",
+       [] {
          MoveCursor(1, 24);
          PutChar('\n');
-       }, {}},
+       },
+       {}},
       {"the BIOS scroll of the whole width by two",
        [] {
          Registers r;
@@ -71,10 +77,11 @@ TEST(Scrollback, WhatEachWayOfMovingTheScreenKeeps) {
          VideoInterrupt(r);
        },
        {"row 00  ", "row 01  "}},
-      {"the BIOS scroll of the top rows only",
-       [] { ScrollWindowUp(0, 0, 9, 79, 7); }, {"row 00  "}},
+      {"the BIOS scroll of the top rows only", [] { ScrollWindowUp(0, 0, 9, 79, 7); }, {"row 00  "}},
       {"the BIOS scroll of a narrower window keeps nothing", [] { ScrollWindowUp(0, 0, 24, 40, 7); }, {}},
-      {"the BIOS scroll of a window below the top keeps nothing", [] { ScrollWindowUp(1, 0, 24, 79, 7); }, {}},
+      {"the BIOS scroll of a window below the top keeps nothing",
+       [] { ScrollWindowUp(1, 0, 24, 79, 7); },
+       {}},
       {"the BIOS scroll down keeps nothing", [] { ScrollWindowDown(0, 0, 24, 79, 7); }, {}},
       {"a window blanked whole keeps nothing",
        [] {
@@ -100,7 +107,10 @@ TEST(Scrollback, WhatEachWayOfMovingTheScreenKeeps) {
 TEST(Scrollback, TheTextScrollCopiesTheRowBelowAndKeepsIt) {
   RunTestProgram({}, [] {
     NumberRows();
-    std::memcpy(TextMemory() + 25 * 160, "h\x1f" "i\x1f", 4);
+    std::memcpy(TextMemory() + 25 * 160,
+                "h\x1f"
+                "i\x1f",
+                4);
     ScrollTextUpOneRow(25);
     EXPECT_EQ(ScreenRow(0), "row 01  ");
     EXPECT_EQ(ScreenRow(24, 2), "hi");
@@ -153,8 +163,9 @@ TEST(Scrollback, TheBoundDropsTheOldestRows) {
   } cases[] = {
       {"--scrollback=3", {"row 07  ", "row 08  ", "row 09  "}},
       {"--scrollback=0", {}},
-      {"--scrollback=10", {"row 00  ", "row 01  ", "row 02  ", "row 03  ", "row 04  ", "row 05  ", "row 06  ",
-                           "row 07  ", "row 08  ", "row 09  "}},
+      {"--scrollback=10",
+       {"row 00  ", "row 01  ", "row 02  ", "row 03  ", "row 04  ", "row 05  ", "row 06  ", "row 07  ",
+        "row 08  ", "row 09  "}},
   };
   for (const Case& c : cases) {
     RunTestProgram({c.option}, [&] {

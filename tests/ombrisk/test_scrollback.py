@@ -132,6 +132,16 @@ class TallSnapshot(Folder):
                 top = tall.crop((0, 0, 720, min(rows_shown, 25) * row_height))
                 self.assertEqual(top.tobytes(), screen.crop((0, 0, 720, min(rows_shown, 25) * row_height)).tobytes())
 
+    def test_blinking_text_shows_in_its_steady_phase(self):
+        # A blinking row kept above the screen, and one on it.
+        blink = ESC + b"5;1;37m" + b"\xdb" * 8 + ESC + b"0m\r\n"
+        r, tall, screen = self.pictures(blink + numbered(30) + blink + b"end")
+        tall = tall.convert("RGB")
+        white = (255, 255, 255)
+        self.assertEqual(tall.getpixel((4, 8)), white)
+        self.assertEqual(tall.getpixel((4, tall.height - 400 + 23 * 16 + 8)), white)
+        self.assertEqual(screen.getpixel((4, 23 * 16 + 8)), white)
+
     def test_the_picture_mode_gives_the_ordinary_snapshot(self):
         r, tall, screen = self.pictures(numbered(40), "{F3}{Right}{Right}{Enter}")
         self.assertEqual(r.dump["mode"], 19)
