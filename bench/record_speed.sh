@@ -6,7 +6,7 @@
 #   bench/record_speed.sh [BUILD_BIN [RUNS]]
 #
 # BUILD_BIN defaults to build/bin; each case is run RUNS times (default 3)
-# and the fastest run is shown.  The ombrisk case draws a 17 KB file of the
+# and the fastest run is shown, beside the goals where there are some.  The ombrisk case draws a 17 KB file of the
 # corpus (NAUWH-VN.ANS, found through ZOVAR_CORPUS or ../shared/corpus) at
 # Allegro in 80x25, and is skipped without it.
 set -eu
@@ -42,13 +42,19 @@ case_() {
   done
   clock=$(sed 's/.*"time_ms":\([0-9]*\).*/\1/' "$work/dump.json")
   size=$(stat -c %s "$file")
-  awk -v n="$name" -v w="$best" -v c="$clock" -v s="$size" 'BEGIN {
-    printf "%-34s %7.2f s wall  %6.1f s run  %5.1fx real time  %8.0f KB\n", n, w / 1000, c / 1000, c / w, s / 1024 }'
+  awk -v n="$name" -v w="$best" -v c="$clock" -v s="$size" -v gw="${goal_ms:-}" -v gs="${goal_kb:-}" 'BEGIN {
+    goal = ""
+    if (gw != "") goal = goal sprintf("  under %.1f s: %s", gw / 1000, w < gw ? "yes" : "NO")
+    if (gs != "") goal = goal sprintf("  under %d KB: %s", gs, s / 1024 < gs ? "yes" : "NO")
+    printf "%-34s %7.2f s wall  %6.1f s run  %5.1fx real time  %8.0f KB%s\n", n, w / 1000, c / 1000, c / w, s / 1024, goal }'
+  goal_ms="" goal_kb=""
   if [ -s "$work/stderr" ]; then sed 's/^/    /' "$work/stderr"; fi
 }
 
 echo "--record, headless, on one core (fastest of $runs runs):"
+goal_ms=1500 goal_kb=1024
 case_ "picintro to .mp4" picintro intro.mp4
+goal_ms=4000
 case_ "musintro to .webm" musintro intro.webm
 case_ "musintro to .mp4" musintro intro.mp4
 case_ "musintro to .mkv (lossless)" musintro intro.mkv
@@ -57,6 +63,7 @@ if [ -f "$corpus/ansi/NAUWH-VN.ANS" ]; then
   mkdir -p "$work/art"
   cp "$corpus/ansi/NAUWH-VN.ANS" "$work/art/NAUWH-VN.ZVR"
   art="C:$(printf '%s' "$work/art" | tr / '\\')\\*.ZVR"
+  goal_kb=2048
   case_ "ombrisk, 17 KB at Allegro to .mp4" ombrisk drawing.mp4 "--keys={F2}{Right}{Enter}{Enter}" \
     --idle-limit=30000 "$art"
 else

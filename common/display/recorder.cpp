@@ -216,24 +216,12 @@ class FfmpegRecorder : public Recorder {
 
   void retrace(int64_t ns, const VideoState& video) override {
     if (closed_) return;
-    if (ns > to_ns_) {
-      close(to_ns_);
+    if (ns >= to_ns_) {
+      Finalize(to_ns_);
       return;
     }
     TakeSound();
-    const bool blink_on = (ns / kBlinkPeriodNs) % 2 == 0 || !BlinkMatters(video);
-    if (!SameAsShown(shown_, video, blink_on)) {
-      Remember(shown_, video, blink_on);
-      RenderFrame(video, blink_on, rendered_);
-      // A change that shows nothing new (a palette entry set to the
-      // colour it had, a fade step between two blacks) is no new frame.
-      if (rendered_.rgb != previous_.rgb || rendered_.width != previous_.width) {
-        std::swap(rendered_, previous_);
-        if (format_.pixels == AV_PIX_FMT_PAL8) TakePalette(video);
-        scaler_.Scale(previous_, width_, height_, scaled_);
-        Picture(std::max(ns, from_ns_));
-      }
-    }
+    TakePicture(ns, video);
     if (!header_written_ && ns - from_ns_ >= kSoundWaitNs) WriteHeader();
     const auto now = std::chrono::steady_clock::now();
     if (header_written_ && now >= next_flush_) {
@@ -257,15 +245,40 @@ class FfmpegRecorder : public Recorder {
     heard_.insert(heard_.end(), samples, samples + count);
   }
 
-  void close(int64_t end_ns) override {
+  void close(int64_t end_ns, const VideoState& video) override {
+    if (closed_) return;
+    // What the program left on the screen as it ended is the file's last
+    // picture, even when no retrace has shown it yet.
+    if (end_ns < to_ns_) TakePicture(end_ns, video);
+    Finalize(end_ns);
+  }
+
+ private:
+  // The picture the monitor shows from `ns` on, taken when it differs from
+  // the one before.
+  void TakePicture(int64_t ns, const VideoState& video) {
+    const bool blink_on = (ns / kBlinkPeriodNs) % 2 == 0 || !BlinkMatters(video);
+    if (SameAsShown(shown_, video, blink_on)) return;
+    Remember(shown_, video, blink_on);
+    RenderFrame(video, blink_on, rendered_);
+    // A change that shows nothing new (a palette entry set to the colour
+    // it had, a fade step between two blacks) is no new frame.
+    if (rendered_.rgb == previous_.rgb && rendered_.width == previous_.width) return;
+    std::swap(rendered_, previous_);
+    if (format_.pixels == AV_PIX_FMT_PAL8) TakePalette(video);
+    scaler_.Scale(previous_, width_, height_, scaled_);
+    Picture(std::max(ns, from_ns_));
+  }
+
+  // The recording ends at `end_ns`: the file is finished.
+  void Finalize(int64_t end_ns) {
     if (closed_) return;
     closed_ = true;
     end_ns = std::min(end_ns, to_ns_);
     TakeSound();
-    if (!failed_ && has_pending_) {
-      // The last picture lasts until the end, and at least a frame.
-      EncodePending(std::max(end_ns - pending_ns_, kFrameNs));
-    }
+    // The last picture lasts until the end (a picture that came at the
+    // very end, the least the file can keep).
+    if (!failed_ && has_pending_) EncodePending(end_ns - pending_ns_);
     if (!failed_) Encode(video_, video_stream_, nullptr);
     if (sound_ && !failed_) FinishSound();
     if (!failed_ && !header_written_) WriteHeader();
@@ -286,7 +299,6 @@ class FfmpegRecorder : public Recorder {
     Release();
   }
 
- private:
   bool Refuse(std::string& error, const std::string& why, int code) {
     error = code < 0 ? why + ": " + ErrorText(code) : why;
     return false;
@@ -479,11 +491,12 @@ class FfmpegRecorder : public Recorder {
       if (header_written_) return;  // too late: the file has no sound track
       if (!OpenSound(rate)) return;
     }
-    // Only the samples heard inside the recorded span.
+    // Only the samples heard inside the recorded span, from its start up
+    // to (not at) its end.
     const auto at = [&](size_t i) { return first_ns + static_cast<int64_t>(i) * 1000000000 / rate; };
     size_t begin = 0, end = samples.size();
     while (begin < end && at(begin) < from_ns_) ++begin;
-    while (end > begin && at(end - 1) > to_ns_) --end;
+    while (end > begin && at(end - 1) >= to_ns_) --end;
     if (begin == end) return;
     if (!sound_started_) {
       sound_started_ = true;

@@ -34,8 +34,9 @@ uint32_t Packed(Rgb c) {
   return word;
 }
 
-// The last dot of a line or frame, which has no room for a fourth byte.
-void Store3(uint8_t* out, uint32_t word) { std::memcpy(out, &word, 3); }
+// The last dot of a line or frame, which has no room for a fourth byte;
+// only a big-endian host needs it.
+[[maybe_unused]] void Store3(uint8_t* out, uint32_t word) { std::memcpy(out, &word, 3); }
 
 // Sixteen bytes, the unit the text renderer works in (two of them make a
 // cell's line of 27 bytes and 5 to spare).
@@ -210,6 +211,51 @@ void RenderGraphics(const VideoState& video, Frame& frame) {
 }
 
 }  // namespace
+
+int TextCellHeight(const VideoState& video) { return LayOutText(video, true).cell_height; }
+
+int TextRowsShown(const VideoState& video) { return LayOutText(video, true).rows; }
+
+void TextPalette(const VideoState& video, uint8_t rgb[16][3]) {
+  for (int i = 0; i < 16; ++i) {
+    const Rgb c = DacColour(video.dac, video.attribute_palette[i] & 0x3F);
+    rgb[i][0] = c.r;
+    rgb[i][1] = c.g;
+    rgb[i][2] = c.b;
+  }
+}
+
+int CursorColumnOnLine(const VideoState& video, bool blink_on, int row, int line) {
+  const TextLayout t = LayOutText(video, blink_on);
+  const bool on = t.cursor_shown && row == video.cursor_row && line >= t.cursor_first && line <= t.cursor_last;
+  return on ? video.cursor_column : -1;
+}
+
+void RenderTextLineIndexed(const VideoState& video, const uint8_t* cells, int line, bool blink_on, int cursor_column,
+                           uint8_t* out) {
+  // The dot table's lines as one byte a dot: 0xFF for a foreground dot.
+  static const auto kInk = [] {
+    std::array<std::array<uint8_t, kCellDots>, 512> ink{};
+    for (int index = 0; index < 512; ++index) {
+      uint8_t bytes[32];
+      std::memcpy(bytes, &kDots.of[index].low, 16);
+      std::memcpy(bytes + 16, &kDots.of[index].high, 16);
+      for (int dot = 0; dot < kCellDots; ++dot) ink[index][dot] = bytes[dot * 3];
+    }
+    return ink;
+  }();
+  for (int column = 0; column < kColumns; ++column, out += kCellDots) {
+    const uint8_t code = cells[column * 2];
+    const uint8_t attribute = cells[column * 2 + 1];
+    // The line's entry in the dot table, as RenderCell takes it.
+    const bool hidden = (attribute & 0x80) && !blink_on;
+    int index = (code >= 0xC0 && code <= 0xDF ? 256 : 0) | (hidden ? 0 : video.font[code * 32 + line]);
+    if (column == cursor_column) index = 256 | 0xFF;
+    const uint8_t bg = (attribute >> 4) & 0x07;
+    const uint8_t diff = static_cast<uint8_t>((attribute & 0x0F) ^ bg);
+    for (int dot = 0; dot < kCellDots; ++dot) out[dot] = static_cast<uint8_t>(bg ^ (diff & kInk[index][dot]));
+  }
+}
 
 void RenderTextCells(const VideoState& video, bool blink_on, const std::vector<int>& cells, Frame& frame) {
   const TextLayout t = LayOutText(video, blink_on);

@@ -1,5 +1,7 @@
 // The window display: an SDL2 window showing the VGA picture as a 4:3
 // monitor showed it, and the PC keyboard read from the window's key events.
+// The mouse wheel and Shift+PgUp / Shift+PgDn scroll the view back through
+// the rows the scrollback kept.
 //
 // The picture is drawn by the processor into the window's surface and
 // only the lines that changed are sent to the screen, so a blinking cursor
@@ -21,6 +23,7 @@
 #include "x11_errors.h"
 #include "host_displays.h"
 #include "monotonic_clock.h"
+#include "scroll_view.h"
 #include "shown_state.h"
 #include "vga_render.h"
 #include "window_keys.h"
@@ -30,6 +33,23 @@ namespace {
 
 
 constexpr char kNoDesktop[] = "no desktop to open a window on: try --display=terminal";
+
+// The rows a notch of the mouse wheel scrolls the view by.
+constexpr int kWheelRows = 3;
+// The scrolled-back view's indicator: a bar this many dots wide at the
+// right edge of the picture, its thumb light where the view stands among
+// all the rows there are to see, on a dark track.
+constexpr int kIndicatorDots = 4;
+
+void DrawIndicator(Frame& frame, size_t back, size_t kept_rows, int visible) {
+  int first = 0, end = 0;
+  ScrollView::Thumb(back, kept_rows, visible, frame.height, first, end);
+  for (int y = 0; y < frame.height; ++y) {
+    const uint8_t level = y >= first && y < end ? 0xC0 : 0x40;
+    uint8_t* dot = frame.rgb.data() + (static_cast<size_t>(y) * frame.width + frame.width - kIndicatorDots) * 3;
+    std::memset(dot, level, kIndicatorDots * 3);
+  }
+}
 
 // SDL's video drivers that show nothing to anybody: they stand in for a
 // desktop on servers and in tests.  SDL falls back on one of them when no
@@ -118,11 +138,14 @@ class WindowDisplay : public Display {
 
   void present() override {
     if (!window_) return;
-    const VideoState video = CurrentVideo();
+    const ScrollbackState kept = CurrentScrollback();
+    view_.Follow(kept);
+    const VideoState video = view_.Compose(CurrentVideo(), kept, ScrollbackRow);
     // Without anything blinking the phase does not count, so a still
     // screen is never drawn again.
     const bool blink_on = BlinkOn() || !BlinkMatters(video);
-    if (SameAsShown(shown_, video, blink_on)) {
+    const bool moved = view_.back() != shown_back_ || (!view_.live() && kept.rows != shown_kept_);
+    if (SameAsShown(shown_, video, blink_on) && !moved) {
       if (resend_) {
         SDL_UpdateWindowSurface(window_);
         resend_ = false;
@@ -130,8 +153,9 @@ class WindowDisplay : public Display {
       return;
     }
     // A few cells changed (a spinner, the cursor, a typed character): only
-    // they are drawn and sent.  Anything more draws the whole frame.
-    const bool cells_only = !resized_ && picture_ && previous_.width == kTextFrameWidth &&
+    // they are drawn and sent.  Anything more draws the whole frame, and
+    // so does a view scrolled back, whose indicator the cells would cover.
+    const bool cells_only = view_.live() && !moved && !resized_ && picture_ && previous_.width == kTextFrameWidth &&
                             previous_.height == kTextFrameHeight && ChangedCells(shown_, video, blink_on, cells_);
     if (cells_only) {
       RenderTextCells(video, blink_on, cells_, frame_);
@@ -140,6 +164,9 @@ class WindowDisplay : public Display {
       DrawCells(video);
     } else {
       RenderFrame(video, blink_on, frame_);
+      if (!view_.live()) DrawIndicator(frame_, view_.back(), kept.rows, video.rows);
+      shown_back_ = view_.back();
+      shown_kept_ = kept.rows;
       Remember(shown_, video, blink_on);
       blinking_ = BlinkMatters(video);
       Draw();
@@ -300,7 +327,14 @@ class WindowDisplay : public Display {
         continue;
       }
       if (event.type == SDL_QUIT) return;
-      if (event.type == SDL_KEYDOWN && !IsModifierKey(event.key.keysym.sym)) return;
+      if (event.type == SDL_KEYDOWN && !IsModifierKey(event.key.keysym.sym)) {
+        // The kept rows can still be looked through; any other key closes.
+        const SDL_Keysym& keysym = event.key.keysym;
+        const bool paging = (keysym.mod & KMOD_SHIFT) && (keysym.sym == SDLK_PAGEUP || keysym.sym == SDLK_PAGEDOWN);
+        const int page = CurrentVideo().rows;
+        if (!paging || !ScrollBack(keysym.sym == SDLK_PAGEUP ? page : -page)) return;
+      }
+      if (event.type == SDL_MOUSEWHEEL) Handle(event);
       if (event.type == SDL_WINDOWEVENT) {
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) return;
         Handle(event);
@@ -353,14 +387,37 @@ class WindowDisplay : public Display {
       case SDL_KEYDOWN:
         Key(event.key.keysym);
         break;
+      case SDL_MOUSEWHEEL: {
+        const int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        // Away from the person is back through the kept rows.
+        if (notches != 0) ScrollBack(static_cast<int64_t>(notches) * kWheelRows);
+        break;
+      }
       default:
         break;
     }
   }
 
+  // Scrolls the view `rows` back through the kept rows (forward when
+  // negative); nothing when no rows are kept.  False when nothing is kept.
+  bool ScrollBack(int64_t rows) {
+    const ScrollbackState kept = CurrentScrollback();
+    if (kept.rows == 0 || CurrentVideo().mode == kGraphicsMode) return false;
+    view_.Scroll(rows, kept);
+    return true;
+  }
+
   void Key(const SDL_Keysym& keysym) {
     const bool alt = (keysym.mod & KMOD_ALT) != 0;
     const bool ctrl = (keysym.mod & KMOD_CTRL) != 0;
+    // Shift+PgUp and Shift+PgDn page through the kept rows while there are
+    // any; otherwise they reach the program as the PgUp and PgDn a PC
+    // gives for them.
+    const bool shift = (keysym.mod & KMOD_SHIFT) != 0;
+    if (shift && !alt && !ctrl && (keysym.sym == SDLK_PAGEUP || keysym.sym == SDLK_PAGEDOWN)) {
+      const int page = CurrentVideo().rows;
+      if (ScrollBack(keysym.sym == SDLK_PAGEUP ? page : -page)) return;
+    }
     if (alt && (keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER)) {
       const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
       SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -369,12 +426,16 @@ class WindowDisplay : public Display {
       return;
     }
     if (ctrl && (keysym.scancode == SDL_SCANCODE_PAUSE || keysym.sym == SDLK_PAUSE)) {
+      view_.ReturnToLive();
       held_.PressCtrlBreak();
       keys_delivered_ = true;
       return;
     }
     const BiosKey key = TranslateKey(keysym);
     if (!key.valid) return;
+    // A key for the program brings the live screen back, and goes on to
+    // the program.
+    view_.ReturnToLive();
     held_.Press(key.ascii, key.scan);
     keys_delivered_ = true;
   }
@@ -396,6 +457,9 @@ class WindowDisplay : public Display {
   Frame frame_;
   ShownState shown_;
   std::vector<int> cells_;   // the cells that changed since the last present
+  ScrollView view_;
+  // Where the view stood among how many kept rows when the frame was drawn.
+  size_t shown_back_ = 0, shown_kept_ = 0;
 };
 
 }  // namespace

@@ -33,7 +33,8 @@ void DrawGlyph(int column, int row, uint8_t c, uint8_t attribute) {
 
 // A line feed on the last row moves the whole screen up one row; the row
 // that comes free is blanks in the current attribute, or in the picture
-// mode eight pixel rows of colour 0.
+// mode eight pixel rows of colour 0.  A text row that leaves the top is
+// kept for the scrollback.
 void LineFeed() {
   Machine& m = *machine;
   if (++m.cursor_row < m.rows) return;
@@ -44,6 +45,7 @@ void LineFeed() {
     std::memset(m.graphics + kGraphicsBytes - kRowBytes, 0, kRowBytes);
     return;
   }
+  KeepLeavingRow(m.text);
   std::memmove(m.text, m.text + kTextRowBytes, static_cast<size_t>(m.rows - 1) * kTextRowBytes);
   for (int c = 0; c < kTextColumns; ++c) {
     TextCell(c, m.rows - 1)[0] = ' ';

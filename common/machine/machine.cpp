@@ -63,7 +63,7 @@ void Finish(int code) {
     // A retrace at this very moment shows what the program left.
     const int64_t end = Now();
     RecordRetraces(end + 1);
-    m.recorder->close(end);
+    m.recorder->close(end, CurrentVideo());
   }
   if (m.write_outputs) m.write_outputs(code);
   if (m.display) m.display->shutdown();
@@ -94,6 +94,7 @@ void Boot(HostRun& run) {
   }
   m.write_outputs = std::move(run.write_outputs);
   m.display_combination_code = run.display_combination_code;
+  m.scrollback.limit = static_cast<size_t>(std::max<int64_t>(options.scrollback_rows, 0));
   std::memset(m.bios_data, 0, sizeof m.bios_data);
   std::memset(m.vectors, 0, sizeof m.vectors);
   m.vectors[kCtrlBreakInterrupt] = DosBreakHandler;

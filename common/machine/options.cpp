@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host.h"
+#include "pc.h"
 
 namespace {
 
@@ -26,6 +26,10 @@ const char kHelp[] =
     "                         default 60000)\n"
     "  --stop-at=MS           stop the run at that moment of its clock (exit 124)\n"
     "  --snapshot=FILE.png    write a picture of the screen when the run ends\n"
+    "  --tall-snapshot=FILE.png  write the rows kept by the scrollback and the screen\n"
+    "                         as one tall picture when the run ends\n"
+    "  --scrollback=ROWS      keep at most ROWS text rows that scroll off the top\n"
+    "                         (default 10000; 0: none)\n"
     "  --dump=FILE.json       write the machine's state when the run ends\n"
     "  --audio-out=FILE.wav   also write the music that plays to a WAV file\n"
     "  --record=FILE          record the run as a video with its sound: .mp4 (H.264,\n"
@@ -40,6 +44,7 @@ const char kHelp[] =
     "  --help                 this text\n"
     "Relative file names are taken from the directory the program starts in.\n";
 
+// A number of decimal digits (milliseconds, rows).
 bool ParseMs(const std::string& text, int64_t& value) {
   if (text.empty() || text.size() > 12) return false;
   for (char c : text) {
@@ -76,9 +81,6 @@ bool ParseAdapter(const std::string& text, AdapterSetting& adapter) {
   return false;
 }
 
-// The directory the program was started in ("" when the host cannot say).
-std::string start_directory;
-
 std::string CurrentDirectory() {
   std::vector<char> buffer(256);
   for (;;) {
@@ -86,6 +88,15 @@ std::string CurrentDirectory() {
     if (errno != ERANGE || buffer.size() > (1u << 20)) return "";
     buffer.resize(buffer.size() * 2);
   }
+}
+
+// A relative name taken from `directory` ("" when the host cannot say).
+std::string FromDirectory(const std::string& directory, std::string_view path) {
+  if (path.empty() || path.front() == '/' || directory.empty()) return std::string(path);
+  std::string full = directory;
+  if (full.back() != '/') full.push_back('/');
+  full.append(path);
+  return full;
 }
 
 // A key script is typed by hand or made by a script; a megabyte of it is
@@ -152,7 +163,8 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::vector<s
                       std::string& error) {
   // Taken before the program can change directory: the files the options
   // name are the ones a user meant where the program was started.
-  start_directory = CurrentDirectory();
+  options.start_directory = CurrentDirectory();
+  const auto from_start = [&](std::string_view path) { return FromDirectory(options.start_directory, path); };
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -188,7 +200,7 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::vector<s
     } else if (name == "--keys-file" && has_value) {
       options.scripted = true;
       std::string text, why;
-      if (!ReadKeyScriptFile(PathFromStartDirectory(value), text, why)) {
+      if (!ReadKeyScriptFile(from_start(value), text, why)) {
         error = "bad host option " + QuoteForMessage(arg) + ": " + why;
         return false;
       }
@@ -207,13 +219,21 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::vector<s
         return false;
       }
     } else if (name == "--snapshot" && has_value && !value.empty()) {
-      options.snapshot = PathFromStartDirectory(value);
+      options.snapshot = from_start(value);
+    } else if (name == "--tall-snapshot" && has_value && !value.empty()) {
+      options.tall_snapshot = from_start(value);
+    } else if (name == "--scrollback" && has_value) {
+      if (!ParseMs(value, options.scrollback_rows) || options.scrollback_rows > HostOptions::kMostScrollbackRows) {
+        error = "bad host option " + QuoteForMessage(arg) + ": give a number of rows from 0 to " +
+                std::to_string(HostOptions::kMostScrollbackRows);
+        return false;
+      }
     } else if (name == "--dump" && has_value && !value.empty()) {
-      options.dump = PathFromStartDirectory(value);
+      options.dump = from_start(value);
     } else if (name == "--audio-out" && has_value && !value.empty()) {
-      options.audio_out = PathFromStartDirectory(value);
+      options.audio_out = from_start(value);
     } else if (name == "--record" && has_value && !value.empty()) {
-      options.record.path = PathFromStartDirectory(value);
+      options.record.path = from_start(value);
     } else if (name == "--record-size" && has_value) {
       if (!ParseFrameSize(value, options.record.width, options.record.height)) {
         error = "bad host option " + QuoteForMessage(arg) + ": give an even WIDTHxHEIGHT from 320x200 to 3840x2160";
@@ -247,9 +267,5 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::vector<s
 }
 
 std::string PathFromStartDirectory(std::string_view path) {
-  if (path.empty() || path.front() == '/' || start_directory.empty()) return std::string(path);
-  std::string full = start_directory;
-  if (full.back() != '/') full.push_back('/');
-  full.append(path);
-  return full;
+  return FromDirectory(pc::machine->options.start_directory, path);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -38,6 +39,24 @@ struct SoundState {
   uint64_t produced = 0;           // samples mixed since the start
   bool recording = false;
   std::vector<int16_t> recorded;
+};
+
+// The scrollback: the text rows that have left the top of the screen since
+// the last mode set, oldest first, in a ring of at most `limit` rows that
+// grows as rows come (scrollback.cpp).
+struct ScrollbackRing {
+  size_t limit = 0;                // --scrollback; 0 keeps nothing
+  // Rows of kTextRowBytes, the ring, from malloc so that it can grow in
+  // place.
+  struct Free {
+    void operator()(uint8_t* cells) const { std::free(cells); }
+  };
+  std::unique_ptr<uint8_t, Free> cells;
+  size_t capacity = 0;             // rows the ring holds now (at most limit)
+  size_t oldest = 0;               // ring row of the oldest kept row
+  size_t count = 0;                // rows kept
+  uint64_t total = 0;              // rows kept since the history began
+  uint64_t history = 0;            // counts the histories begun
 };
 
 // The state of the run itself: the options it was started with, its host
@@ -131,6 +150,7 @@ struct ScriptState {
 // device starts as its declaration says.
 struct Machine : RunState, VgaState, ConsoleState, BiosState, ClockState, ScriptState {
   SoundState sound;                // sound.cpp
+  ScrollbackRing scrollback;       // scrollback.cpp
 };
 
 constexpr size_t kEndReserveBytes = 4 << 20;
@@ -178,6 +198,13 @@ void SetCharHeight(int height);           // scan lines per text row; sets the r
 void LoadStandardPalette(int mode);
 void LoadFontGlyphs(const uint8_t* glyphs, int height, int count, int first);
 uint8_t* TextCell(int column, int row);   // 0-based
+
+// The scrollback.  A row of the text screen that leaves its top (a line
+// feed on the bottom row, a scroll of the whole width) is kept, oldest
+// first; a mode set begins a new history.  Rows blanked in place are not
+// kept: they never left the screen.
+void KeepLeavingRow(const uint8_t* row);   // kTextRowBytes of cells
+void BeginScrollbackHistory();
 
 // The devices behind the I/O ports.
 uint8_t DacPortRead(uint16_t port);       // 3C8h write index, 3C9h data

@@ -14,7 +14,7 @@ _zovar_programs()
         --adapter)
             COMPREPLY=($(compgen -W 'vga-color vga-mono ega-color ega-mono mcga-color mcga-mono cga mda none' -- "$cur"))
             return ;;
-        --snapshot)
+        --snapshot|--tall-snapshot)
             _filedir png
             return ;;
         --dump)
@@ -29,15 +29,15 @@ _zovar_programs()
         --keys-file)
             _filedir
             return ;;
-        --keys|--idle-limit|--stop-at|--record-size|--record-from|--record-to)
+        --keys|--idle-limit|--stop-at|--scrollback|--record-size|--record-from|--record-to)
             return ;;
     esac
     $split && return
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--display= --keys= --keys-file= --idle-limit= --stop-at=
-            --snapshot= --dump= --audio-out= --record= --record-size= --record-from= --record-to=
-            --adapter= --help' -- "$cur"))
+            --snapshot= --tall-snapshot= --scrollback= --dump= --audio-out= --record= --record-size=
+            --record-from= --record-to= --adapter= --help' -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return
     fi

@@ -73,6 +73,15 @@ def scaled(image):
     return bytes(out)
 
 
+def scaled_snapshot_of_musintro(test, ms):
+    """musintro's screen at `ms`, headless, from the folder of its module."""
+    png = test.path("musintro-%d.png" % ms)
+    r = run("musintro", cwd=os.path.dirname(program("musintro")),
+            options=["--stop-at=%d" % ms, "--snapshot=" + png])
+    test.assertEqual(r.exit, 124)
+    return scaled(Image.open(png))
+
+
 def differing_pixels(a, b, width=720):
     return [(i // 3 % width, i // 3 // width) for i in range(0, len(a), 3) if a[i:i + 3] != b[i:i + 3]]
 
@@ -172,6 +181,16 @@ class LosslessFrames(Recording):
             expected = w.readframes(w.getnframes())
         self.assertGreater(len(expected), 100000)
         self.assertEqual(flac, expected)
+        # The music starts with the run, and a recording from a later
+        # moment takes the samples from that moment on, timed from its start.
+        self.assertEqual(float(probe(mkv, "stream=start_time", "a")["streams"][0]["start_time"]), 0)
+        _, later = self.record("musintro", "later.mkv", options=["--record-from=3000", "--record-to=5000"],
+                               cwd=os.path.dirname(program("musintro")))
+        self.assertEqual(float(probe(later, "stream=start_time", "a")["streams"][0]["start_time"]), 0)
+        part = subprocess.run(["ffmpeg", "-v", "error", "-i", later, "-map", "0:a", "-f", "s16le", "-"],
+                              capture_output=True, check=True).stdout
+        # 10000 samples a second, two bytes each: 3000 ms are 60000 bytes in.
+        self.assertEqual(part, expected[60000:100000])
 
 
 @needs_ffmpeg
@@ -205,15 +224,24 @@ class Containers(Recording):
                 if file_name.endswith(".mp4"):
                     self.assertEqual(aspect, [4, 3])
                 self.assertEqual([a["codec_name"] for a in audio], [codecs[1]] if codecs[1] else [])
-                # The pictures last as long as the run; the sound may add
-                # its encoder's priming, one sound frame (1024 samples).
-                slack = FRAME_NS / 1e6
+                # Every track ends with the run, within a frame.  The sound
+                # starts up to one frame of its encoder (1024 or 960
+                # samples) early: that is the encoder's priming, which the
+                # container tells players to skip.
+                info = probe(out, "stream=codec_type,start_time,duration:format=duration")
+                if file_name.endswith(".mp4"):
+                    for stream in info["streams"]:
+                        end = float(stream["start_time"]) + float(stream["duration"])
+                        self.assertAlmostEqual(end * 1000, run_ms, delta=FRAME_NS / 1e6, msg=stream)
+                else:
+                    # Matroska keeps one duration for the whole file.
+                    self.assertAlmostEqual(float(info["format"]["duration"]) * 1000, run_ms, delta=FRAME_NS / 1e6)
+                for stream in info["streams"]:
+                    self.assertLessEqual(-float(stream["start_time"]), 1024 / 48000 + 0.001, stream)
+                    if stream["codec_type"] == "video":
+                        self.assertEqual(float(stream["start_time"]), 0)
                 if audio:
                     self.assertEqual(audio[0]["sample_rate"], "48000")
-                    slack += 1024 / 48
-                self.assertAlmostEqual(float(info["format"]["duration"]) * 1000, run_ms, delta=slack)
-                end = probe(out, "packet=pts_time,duration_time", "v")["packets"][-1]
-                self.assertAlmostEqual(float(end["pts_time"]) * 1000, run_ms, delta=slack + 1000)
                 # Every frame decodes.
                 subprocess.run(["ffmpeg", "-v", "error", "-xerror", "-i", out, "-f", "null", "-"], check=True)
 
@@ -316,6 +344,40 @@ class Refusals(Recording):
 
 
 @needs_ffmpeg
+class RealTime(Recording):
+    """On a real-time display the recording follows the real clock."""
+
+    @unittest.skipIf(not shutil.which("Xvfb") or not shutil.which("xdotool"), "skipped: Xvfb or xdotool not installed")
+    def test_musintro_in_a_window(self):
+        from displays import XServer
+        xserver = XServer()
+        self.addCleanup(xserver.close)
+        # SDL's dummy audio driver takes the music on its own thread at the
+        # real rate, as a sound card does.
+        env = dict(xserver.env, SDL_AUDIODRIVER="dummy")
+        mkv, wav, dump = self.path("window.mkv"), self.path("window.wav"), self.path("window.json")
+        proc = subprocess.run([program("musintro"), "--display=window", "--keys=", "--record=" + mkv,
+                               "--audio-out=" + wav, "--dump=" + dump],
+                              cwd=os.path.dirname(program("musintro")), env=env, capture_output=True, timeout=120)
+        self.assertEqual(proc.returncode, 0, proc.stderr)
+        with open(dump) as f:
+            run_ms = json.load(f)["time_ms"]
+        self.assertGreater(run_ms, 12000)
+        self.assertAlmostEqual(float(probe(mkv, "format=duration")["format"]["duration"]) * 1000, run_ms, delta=100)
+        # The picture's hold, from 3.3 s to 7.2 s of the clock, as the
+        # headless display shows it.
+        frames = decode(mkv, 720, 400)
+        self.assertEqual(shown_at(frames, 5000), scaled_snapshot_of_musintro(self, 5000))
+        # The sound track holds what the audio device played.
+        flac = subprocess.run(["ffmpeg", "-v", "error", "-i", mkv, "-map", "0:a", "-f", "s16le", "-"],
+                              capture_output=True, check=True).stdout
+        with wave.open(wav) as w:
+            played = w.readframes(w.getnframes())
+        self.assertGreater(len(played), 200000)
+        self.assertEqual(flac, played)
+
+
+@needs_ffmpeg
 class Paths(Recording):
     def test_a_relative_name_is_taken_from_the_start_directory(self):
         # ombrisk changes into the folder of its file spec at once.
@@ -341,6 +403,27 @@ class Stops(Recording):
         self.assertGreaterEqual(r.dump["time_ms"], 3000)
         duration = float(probe(mp4, "format=duration")["format"]["duration"])
         self.assertAlmostEqual(duration * 1000, r.dump["time_ms"], delta=FRAME_NS / 1e6)
+
+    def test_a_run_time_error(self):
+        # The ANSi artist form, all 32 fields left empty, written to a
+        # full disk: run-time error 101 with the form on the screen.
+        os.symlink("/dev/full", self.path("ansi.app"))
+        out = self.path("error.mkv")
+        r = run("tarquell", keys="{Enter}" * 33, cwd=self.tmp, options=["--record=" + out, "--idle-limit=20000"])
+        self.assertEqual(r.exit, 101)
+        self.assertIn(b"Runtime error 101", r.stderr)
+        frames = decode(out, 720, 400)
+        duration = float(probe(out, "format=duration")["format"]["duration"])
+        self.assertAlmostEqual(duration * 1000, r.dump["time_ms"], delta=FRAME_NS / 1e6)
+        png = self.path("error.png")
+        run("tarquell", keys="{Enter}" * 33, cwd=self.tmp, options=["--snapshot=" + png, "--idle-limit=20000"])
+        # The run ends in the cursor's hidden phase: only its cell, under
+        # the message, differs from the snapshot, which shows the cursor.
+        cursor = r.dump["cursor"]
+        self.assertEqual(r.dump["time_ms"] * 1000000 // FRAME_NS // BLINK_FRAMES % 2, 1)
+        dots = differing_pixels(frames[-1][1], scaled(Image.open(png)))
+        self.assertTrue(dots)
+        self.assertTrue(all((x // 9, y // 16) == (cursor["column"] - 1, cursor["row"] - 1) for x, y in dots), dots[:10])
 
     @unittest.skipIf(not shutil.which("tmux"), "tmux not installed")
     def test_a_signal_on_the_terminal_display(self):
