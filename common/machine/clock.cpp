@@ -124,14 +124,16 @@ void AdvanceTo(int64_t target) {
   // would show the picture before the wait ends, so the wait need not
   // wake for the retraces: it wakes at the target and when a timed key
   // falls due, and the display's own wait wakes for the host's keys and
-  // for the blink.
+  // for the blink (and, for a recording, at the retraces).
   const int64_t next_present_ns = m.next_present_ns;
   Tick();
   if (m.next_present_ns == next_present_ns && m.next_present_ns < target && Now() < target) PresentFrame(Now());
   for (;;) {
     const int64_t now = Now();
     if (now >= target) return;
-    const int64_t wake = std::min(target, NextEventDue());
+    int64_t wake = std::min(target, NextEventDue());
+    // A recording takes its pictures at the retraces as they pass.
+    if (m.recorder) wake = std::min(wake, m.next_present_ns);
     const int64_t ms = (wake - now) / kNsPerMs;
     if (ms >= 1) {
       m.display->wait(static_cast<int>(ms));
