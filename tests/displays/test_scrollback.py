@@ -37,6 +37,13 @@ def without_indicator(image, x=0, width=None):
     return image
 
 
+def window_options():
+    """The window at whole-factor scaling, the way the grabs are compared,
+    asked for by name where the programs take --scale."""
+    helped = subprocess.run([zovar.program("ombrisk"), "--help"], capture_output=True, text=True).stdout
+    return ["--scale=integer"] if "--scale=" in helped else []
+
+
 class Art(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="sbd", dir="/tmp")
@@ -67,7 +74,8 @@ class WindowScrollback(Art):
         xserver = XServer()
         self.addCleanup(xserver.close)
         dump = os.path.join(self.dir, "window.json")
-        proc = subprocess.Popen([zovar.program("ombrisk"), "--display=window", "--keys=", "--dump=" + dump],
+        proc = subprocess.Popen([zovar.program("ombrisk"), "--display=window", "--keys=", "--dump=" + dump]
+                                + window_options(),
                                 cwd=self.dir, env=xserver.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(lambda: proc.poll() is None and proc.kill())
         window = xserver.find_window("ombrisk", proc)
@@ -117,8 +125,8 @@ class WindowScrollback(Art):
 
         xserver = XServer()
         self.addCleanup(xserver.close)
-        proc = subprocess.Popen([zovar.program("ombrisk"), "--display=window", "--keys="], cwd=self.dir,
-                                env=xserver.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        proc = subprocess.Popen([zovar.program("ombrisk"), "--display=window", "--keys="] + window_options(),
+                                cwd=self.dir, env=xserver.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(lambda: proc.poll() is None and proc.kill())
         window = xserver.find_window("ombrisk", proc)
         xserver.type_keys(window, "shift+Next")
