@@ -39,11 +39,12 @@ def row(what, before, now, goal, met):
 def google_benchmark(program, filter_, env=None):
     """The runs of a Google Benchmark program as a dict by name (the median
     of three repetitions)."""
-    out = subprocess.run([program, "--benchmark_filter=" + filter_, "--benchmark_format=json",
-                          "--benchmark_repetitions=3", "--benchmark_report_aggregates_only=true"],
-                         capture_output=True, text=True, env=env, check=True).stdout
-    # ombrisk_bench prints its own lines around the JSON.
-    data = json.loads(out[out.index("{"):out.rindex("}") + 1])
+    with tempfile.NamedTemporaryFile(suffix=".json") as out:
+        subprocess.run([program, "--benchmark_filter=" + filter_, "--benchmark_out=" + out.name,
+                        "--benchmark_out_format=json", "--benchmark_repetitions=3",
+                        "--benchmark_report_aggregates_only=true"],
+                       capture_output=True, text=True, env=env, check=True)
+        data = json.load(out)
     return {b["run_name"]: b for b in data["benchmarks"] if b.get("aggregate_name") == "median"}
 
 
@@ -153,7 +154,8 @@ def musintro_end():
             emulated = json.load(f)["time_ms"] / 1000
         timed = os.path.join(work, "timed.sh")
         with open(timed, "w") as f:
-            f.write('start=$(date +%%s%%N); "$@" >/dev/null 2>&1; end=$(date +%%s%%N)\n'
+            # The terminal display needs the terminal as its standard output.
+            f.write('start=$(date +%%s%%N); "$@" 2>/dev/null; end=$(date +%%s%%N)\n'
                     'echo $((end - start)) > %s/$DISPLAY_NAME\n' % work)
         runs = []
         if shutil.which("tmux"):

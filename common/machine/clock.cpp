@@ -97,12 +97,15 @@ void Tick() {
   // that has passed since the last one shown: a program that waits for
   // every retrace gets every one of its frames shown, whatever the jitter
   // of the host's timers.
-  if (m.real_time && now >= m.next_present_ns) {
-    m.next_present_ns = (now / kFrameNs + 1) * kFrameNs;
-    m.display->poll();
-    if (m.close_requested) Finish(255);
-    m.display->present();
-  }
+  if (m.real_time && now >= m.next_present_ns) PresentFrame(now);
+}
+
+void PresentFrame(int64_t now) {
+  Machine& m = *machine;
+  m.next_present_ns = (now / kFrameNs + 1) * kFrameNs;
+  m.display->poll();
+  if (m.close_requested) Finish(255);
+  m.display->present();
 }
 
 void AdvanceTo(int64_t target) {
@@ -116,29 +119,29 @@ void AdvanceTo(int64_t target) {
     }
     return;
   }
-  // While the program waits here its picture cannot change, so once the
-  // picture has been shown at a retrace the wait need not wake at the
-  // retraces that follow: it wakes at the target and when a timed key
+  // While the program waits here its picture cannot change.  The frame of
+  // a retrace that falls within the wait is shown at once, as the monitor
+  // would show the picture before the wait ends, so the wait need not
+  // wake for the retraces: it wakes at the target and when a timed key
   // falls due, and the display's own wait wakes for the host's keys and
-  // for the blink.
-  const int64_t first_present_ns = m.next_present_ns;
+  // for the blink (and, for a recording, at the retraces).
+  const int64_t next_present_ns = m.next_present_ns;
+  Tick();
+  if (m.next_present_ns == next_present_ns && m.next_present_ns < target && Now() < target) PresentFrame(Now());
   for (;;) {
-    Tick();
     const int64_t now = Now();
     if (now >= target) return;
-    const int64_t due = std::min(target, NextEventDue());
-    // The retrace's picture may come up to a millisecond late, which spares
-    // the wait a wake-up for the last fraction of a millisecond; the target
-    // and a timed key are met to the microsecond.
-    const bool for_picture = m.next_present_ns == first_present_ns && m.next_present_ns < due;
-    const int64_t wake = for_picture ? m.next_present_ns : due;
-    const int64_t ms = (wake - now + (for_picture ? kNsPerMs - 1 : 0)) / kNsPerMs;
+    int64_t wake = std::min(target, NextEventDue());
+    // A recording takes its pictures at the retraces as they pass.
+    if (m.recorder) wake = std::min(wake, m.next_present_ns);
+    const int64_t ms = (wake - now) / kNsPerMs;
     if (ms >= 1) {
       m.display->wait(static_cast<int>(ms));
     } else {
       timespec ts{0, static_cast<long>(std::max<int64_t>(wake - now, 0))};
       nanosleep(&ts, nullptr);
     }
+    Tick();
   }
 }
 
