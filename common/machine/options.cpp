@@ -31,8 +31,20 @@ const char kHelp[] =
     "  --adapter=KIND         the display adapter the BIOS reports: vga-color (default),\n"
     "                         vga-mono, ega-color, ega-mono, mcga-color, mcga-mono, cga,\n"
     "                         mda, none\n"
+    "  --scale=fit|integer|stretch  how the window's picture fills it: fit (default) the\n"
+    "                         largest 4:3 picture at any size, integer whole line\n"
+    "                         factors, stretch the whole window\n"
+    "  --colors=24bit|256|16  the terminal's colours (default: by COLORTERM and TERM)\n"
+    "  --verbose              write the sound libraries' messages in full after the run\n"
     "  --help                 this text\n"
-    "Relative file names are taken from the directory the program starts in.\n";
+    "  --version              the package's version\n"
+    "Relative file names are taken from the directory the program starts in.\n"
+    "\n"
+    "Host keys (never seen by the program):\n"
+    "  Alt+Enter              window: full screen and back\n"
+    "  Ctrl+F5                window: a screenshot, PROGRAM-NNN.png in the start directory\n"
+    "  Ctrl+Pause             window: Ctrl-Break\n"
+    "  Ctrl-\\                 terminal: Ctrl-Break (Ctrl-C is the ordinary key 3)\n";
 
 bool ParseMs(const std::string& text, int64_t& value) {
   if (text.empty() || text.size() > 12) return false;
@@ -41,6 +53,40 @@ bool ParseMs(const std::string& text, int64_t& value) {
   }
   value = std::strtoll(text.c_str(), nullptr, 10);
   return true;
+}
+
+bool ParseScale(const std::string& text, ScaleMode& scale) {
+  if (text == "fit") {
+    scale = ScaleMode::kFit;
+  } else if (text == "integer") {
+    scale = ScaleMode::kInteger;
+  } else if (text == "stretch") {
+    scale = ScaleMode::kStretch;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool ParseColours(const std::string& text, TerminalColours& colours) {
+  if (text == "24bit") {
+    colours = TerminalColours::kDirect;
+  } else if (text == "256") {
+    colours = TerminalColours::k256;
+  } else if (text == "16") {
+    colours = TerminalColours::k16;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// True when a file name ends in ".png", in any case.
+bool NamesPng(const std::string& name) {
+  if (name.size() < 4) return false;
+  std::string end = name.substr(name.size() - 4);
+  for (char& c : end) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return end == ".png";
 }
 
 bool ParseAdapter(const std::string& text, AdapterSetting& adapter) {
@@ -131,7 +177,7 @@ bool ReadKeyScriptFile(const std::string& path, std::string& text, std::string& 
 }  // namespace
 
 bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::vector<std::string>& rest,
-                      std::string& error) {
+                      std::string& error, const ProgramUsage& usage) {
   // Taken before the program can change directory: the files the options
   // name are the ones a user meant where the program was started.
   start_directory = CurrentDirectory();
@@ -147,7 +193,13 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::vector<s
       continue;
     }
     if (arg == "--help") {
+      if (usage.text) std::fputs(usage.text, stdout);
       std::fputs(kHelp, stdout);
+      error.clear();
+      return false;
+    }
+    if (arg == "--version") {
+      std::printf("%s (Zovar) %s\n", usage.name ? usage.name : "zovar", usage.version ? usage.version : "");
       error.clear();
       return false;
     }
@@ -189,11 +241,27 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::vector<s
         return false;
       }
     } else if (name == "--snapshot" && has_value && !value.empty()) {
+      if (!NamesPng(value)) {
+        error = "bad host option " + QuoteForMessage(arg) + ": a snapshot is a PNG picture, its name ends in .png";
+        return false;
+      }
       options.snapshot = PathFromStartDirectory(value);
     } else if (name == "--dump" && has_value && !value.empty()) {
       options.dump = PathFromStartDirectory(value);
     } else if (name == "--audio-out" && has_value && !value.empty()) {
       options.audio_out = PathFromStartDirectory(value);
+    } else if (name == "--scale" && has_value) {
+      if (!ParseScale(value, options.scale)) {
+        error = "bad host option " + QuoteForMessage(arg) + ": the scale is fit, integer or stretch";
+        return false;
+      }
+    } else if (name == "--colors" && has_value) {
+      if (!ParseColours(value, options.colours)) {
+        error = "bad host option " + QuoteForMessage(arg) + ": the colours are 24bit, 256 or 16";
+        return false;
+      }
+    } else if (arg == "--verbose") {
+      options.verbose = true;
     } else if (name == "--adapter" && has_value) {
       if (!ParseAdapter(value, options.adapter)) {
         error = "bad host option " + QuoteForMessage(arg) + ": unknown adapter";

@@ -14,6 +14,12 @@ _zovar_programs()
         --adapter)
             COMPREPLY=($(compgen -W 'vga-color vga-mono ega-color ega-mono mcga-color mcga-mono cga mda none' -- "$cur"))
             return ;;
+        --scale)
+            COMPREPLY=($(compgen -W 'fit integer stretch' -- "$cur"))
+            return ;;
+        --colors)
+            COMPREPLY=($(compgen -W '24bit 256 16' -- "$cur"))
+            return ;;
         --snapshot)
             _filedir png
             return ;;
@@ -33,7 +39,8 @@ _zovar_programs()
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--display= --keys= --keys-file= --idle-limit= --stop-at=
-            --snapshot= --dump= --audio-out= --adapter= --help' -- "$cur"))
+            --snapshot= --dump= --audio-out= --adapter= --scale= --colors= --verbose
+            --help --version' -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return
     fi
