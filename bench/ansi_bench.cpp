@@ -114,19 +114,20 @@ const Art& TheArt() {
 }
 
 // Megabytes a second of the last run of each benchmark, for the summary.
-double interpreter_rate = 0, unpolled_rate = 0, libvterm_rate = 0, memcpy_rate = 0;
+double interpreter_rate = 0, no_scrollback_rate = 0, unpolled_rate = 0, libvterm_rate = 0, memcpy_rate = 0;
 
 // Each file as ombrisk shows it at Presto in 80x25: the text mode set
 // afresh, the state reset, and the file in blocks, with or without the key
-// poll after every drawn character.
-void InterpreterBenchmark(benchmark::State& state, bool poll_keys) {
+// poll after every drawn character, the screen scrolled by the machine
+// with its scrollback as `scrollback` sets it.
+void InterpreterBenchmark(benchmark::State& state, bool poll_keys, const char* scrollback = "--scrollback=10000") {
   const Art& art = TheArt();
-  const int status = RunTestProgram({}, [&] {
+  const int status = RunTestProgram({scrollback}, [&] {
     ombrisk::AnsiState ansi;
     for (auto _ : state) {
       for (const auto& file : art.files) {
         ombrisk::set_text_display_mode(0);
-        ombrisk::DisplayOperations display = ombrisk::text_display(TextMemory(), 25);
+        ombrisk::DisplayOperations display = ombrisk::screen_text_display(25);
         if (poll_keys) display.key_waiting = KeyWaiting;
         ombrisk::reset_ansi_state(ansi);
         for (size_t at = 0; at < file.size(); at += block_size) {
@@ -144,6 +145,9 @@ void InterpreterBenchmark(benchmark::State& state, bool poll_keys) {
 
 // What ombrisk costs: the interpreter with the machine's key poll.
 void BM_InterpreterPresto(benchmark::State& state) { InterpreterBenchmark(state, true); }
+// The same with the host's scrollback off: the rows that leave the top of
+// the screen are not kept.
+void BM_InterpreterPrestoScrollbackOff(benchmark::State& state) { InterpreterBenchmark(state, true, "--scrollback=0"); }
 // The interpreter alone, to show the poll's share.
 void BM_InterpreterWithoutKeyPoll(benchmark::State& state) { InterpreterBenchmark(state, false); }
 
@@ -193,7 +197,11 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       if (bytes == run.counters.end()) continue;
       const double rate = bytes->second.value / 1e6;
       const std::string name = run.benchmark_name();
-      if (name.rfind("BM_InterpreterPresto", 0) == 0) interpreter_rate = rate;
+      if (name.rfind("BM_InterpreterPrestoScrollbackOff", 0) == 0) {
+        no_scrollback_rate = rate;
+      } else if (name.rfind("BM_InterpreterPresto", 0) == 0) {
+        interpreter_rate = rate;
+      }
       if (name.rfind("BM_InterpreterWithoutKeyPoll", 0) == 0) unpolled_rate = rate;
       if (name.rfind("BM_Libvterm", 0) == 0) libvterm_rate = rate;
       if (name.rfind("BM_Memcpy", 0) == 0) memcpy_rate = rate;
@@ -203,6 +211,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 };
 
 BENCHMARK(BM_InterpreterPresto)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InterpreterPrestoScrollbackOff)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InterpreterWithoutKeyPoll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Libvterm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMicrosecond);
@@ -224,13 +233,16 @@ int main(int argc, char** argv) {
     const char* name;
     double rate;
   } lines[] = {{"Interpreter at Presto, 80x25, with key poll", interpreter_rate},
+               {"The same with the scrollback off", no_scrollback_rate},
                {"Interpreter without the key poll", unpolled_rate},
                {"libvterm into an 80x25 screen", libvterm_rate},
                {"memcpy of the same bytes", memcpy_rate}};
   for (const auto& line : lines)
     if (line.rate > 0) std::printf("%-46s %10.1f MB/s\n", line.name, line.rate);
   if (interpreter_rate > 0 && libvterm_rate > 0)
-    std::printf("Interpreter / libvterm: %.2f (goal: at least 5)\n", interpreter_rate / libvterm_rate);
+    std::printf("Interpreter / libvterm: %.2f (goal: at least 6, aim 10)\n", interpreter_rate / libvterm_rate);
+  if (interpreter_rate > 0 && no_scrollback_rate > 0)
+    std::printf("Scrollback on / off: %.3f (goal: at least 0.95)\n", interpreter_rate / no_scrollback_rate);
   if (unpolled_rate > 0 && libvterm_rate > 0)
     std::printf("Interpreter without the key poll / libvterm: %.2f\n", unpolled_rate / libvterm_rate);
   if (interpreter_rate > 0 && memcpy_rate > 0)

@@ -4,6 +4,7 @@
 # folder.  The test finds the programs in ZOVAR_BIN, the corpus in
 # ZOVAR_CORPUS and tests/support/ on its path.  When every one of its cases
 # is skipped (no tmux, no Xvfb, no corpus...), ctest shows it as skipped.
+# The test carries the label e2e (ctest -LE e2e runs the rest).
 set(ZOVAR_SKIP_RETURN_CODE 77)
 
 function(zovar_python_test name test)
@@ -18,7 +19,7 @@ function(zovar_python_test name test)
     "ZOVAR_SKIP_RETURN_CODE=${ZOVAR_SKIP_RETURN_CODE}"
     ${arg_ENVIRONMENT})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}"
-                       SKIP_RETURN_CODE ${ZOVAR_SKIP_RETURN_CODE})
+                       SKIP_RETURN_CODE ${ZOVAR_SKIP_RETURN_CODE} LABELS e2e)
   if(arg_TIMEOUT)
     set_tests_properties(${name} PROPERTIES TIMEOUT ${arg_TIMEOUT})
   endif()

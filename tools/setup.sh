@@ -5,10 +5,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ pkg-config zlib1g-dev libsdl2-dev libxmp-dev libpng-dev console-data)
+packages=(cmake ninja-build g++ pkg-config zlib1g-dev libsdl2-dev libxmp-dev libpng-dev console-data
+          libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev)
 if [ "${1:-}" = "--for-tests" ]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-pil xvfb xauth xdotool tmux imagemagick libvterm-dev
-               groff-base desktop-file-utils dpkg-dev bash-completion)
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-pil xvfb xauth xdotool tmux imagemagick libvterm-dev ansilove
+               groff-base desktop-file-utils dpkg-dev bash-completion clang clang-tidy clang-format ffmpeg)
 fi
 
 missing=()

@@ -14,6 +14,9 @@ namespace ombrisk {
 // cells of two bytes a row.
 constexpr int text_row_bytes = kTextRowBytes;
 DisplayOperations text_display(uint8_t* cells, int rows);
+// The same over the text screen itself, `rows` visible rows of text
+// memory and the row below them: the machine's text scroll moves them.
+DisplayOperations screen_text_display(int rows);
 // Sets 80x25 (resolution 0) or 80x50 (resolution 1) text.
 void set_text_display_mode(int resolution);
 

@@ -13,6 +13,10 @@ void scroll_cells(const DisplayOperations& d) {
   std::memmove(d.memory, d.memory + text_row_bytes, static_cast<size_t>(d.rows) * text_row_bytes);
 }
 
+// The screen's own rows move through the machine's text scroll, which
+// does the same and lets the host keep the row that leaves the top.
+void scroll_screen(const DisplayOperations& d) { ScrollTextUpOneRow(d.rows); }
+
 void blank_cells(uint8_t* cell, int count, uint8_t attribute) {
   for (int i = 0; i < count; ++i) {
     cell[2 * i] = ' ';
@@ -40,6 +44,12 @@ DisplayOperations text_display(uint8_t* cells, int rows) {
   d.scroll_up_one_row = scroll_cells;
   d.erase_display = erase_cells;
   d.erase_line = erase_cell_line;
+  return d;
+}
+
+DisplayOperations screen_text_display(int rows) {
+  DisplayOperations d = text_display(TextMemory(), rows);
+  d.scroll_up_one_row = scroll_screen;
   return d;
 }
 

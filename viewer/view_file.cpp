@@ -25,7 +25,7 @@ void set_display_mode(int mode) {
     display = mini_display(GraphicsMemory());
   } else {
     set_text_display_mode(mode);
-    display = text_display(TextMemory(), mode == 1 ? 50 : 25);
+    display = screen_text_display(mode == 1 ? 50 : 25);
   }
   display.pace = char_delay != 0 ? pace_character : nullptr;
   display.key_waiting = KeyWaiting;

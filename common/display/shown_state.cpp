@@ -36,6 +36,33 @@ void Remember(ShownState& s, const VideoState& v, bool blink_on) {
   s.blink_on = blink_on;
 }
 
+bool ChangedCells(const ShownState& s, const VideoState& v, bool blink_on, std::vector<int>& cells) {
+  cells.clear();
+  if (!s.valid || v.mode == kGraphicsMode || s.mode != v.mode || s.rows != v.rows ||
+      s.char_height != v.char_height || s.memory.size() != MemoryBytes(v) ||
+      std::memcmp(s.dac, v.dac, kPaletteBytes) != 0 || std::memcmp(s.palette, v.attribute_palette, 16) != 0 ||
+      std::memcmp(s.font, v.font, sizeof s.font) != 0) {
+    return false;
+  }
+  const bool phase_changed = s.blink_on != blink_on;
+  const int count = v.rows * kTextColumns;
+  for (int i = 0; i < count; ++i) {
+    const uint8_t* was = s.memory.data() + i * kTextCellBytes;
+    const uint8_t* now = v.text + i * kTextCellBytes;
+    if (was[0] != now[0] || was[1] != now[1] || (phase_changed && (now[1] & 0x80))) cells.push_back(i);
+  }
+  // The cursor's cells, where it was and where it is, when anything about
+  // it changed; a cell listed twice is only drawn twice.
+  const bool cursor_changed = s.cursor_column != v.cursor_column || s.cursor_row != v.cursor_row ||
+                              s.cursor_start != v.cursor_start || s.cursor_end != v.cursor_end || phase_changed;
+  if (cursor_changed) {
+    for (const auto& [column, row] : {std::pair{s.cursor_column, s.cursor_row}, {v.cursor_column, v.cursor_row}}) {
+      if (column >= 0 && column < kTextColumns && row >= 0 && row < v.rows) cells.push_back(row * kTextColumns + column);
+    }
+  }
+  return true;
+}
+
 bool BlinkMatters(const VideoState& v) {
   return v.mode != kGraphicsMode && (!v.cursor_hidden() || HasBlinkingText(v));
 }

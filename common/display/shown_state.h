@@ -24,6 +24,13 @@ struct ShownState {
 bool SameAsShown(const ShownState& shown, const VideoState& video, bool blink_on);
 void Remember(ShownState& shown, const VideoState& video, bool blink_on);
 
+// When the video state differs from `shown` only in text cells, the
+// cursor and the blink phase (same text mode, rows, font and colours):
+// true, with the cells whose picture changed in `cells` (row * 80 +
+// column), the cursor's old and new cells among them.  False when more
+// than that changed.
+bool ChangedCells(const ShownState& shown, const VideoState& video, bool blink_on, std::vector<int>& cells);
+
 // True when the blink phase changes the picture: a text mode with the
 // cursor shown or a character with the blink bit set.
 bool BlinkMatters(const VideoState& video);

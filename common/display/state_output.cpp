@@ -1,5 +1,6 @@
 // What a run leaves for scripts and tests: the machine's state as JSON
-// (--dump) and a picture of the screen (--snapshot).
+// (--dump) and a picture of the screen (--snapshot); the tall picture
+// (--tall-snapshot) has a file of its own.
 #include <cstdio>
 #include <string>
 
@@ -32,6 +33,9 @@ void WriteDump(const std::string& path, int code) {
     json += ",\"rows\":" + std::to_string(video.rows);
     json += ",\"text\":\"";
     Hex(json, video.text, static_cast<size_t>(video.rows) * kTextRowBytes);
+    json += "\",\"scrollback\":\"";
+    const ScrollbackState kept = CurrentScrollback();
+    for (size_t r = 0; r < kept.rows; ++r) Hex(json, ScrollbackRow(r), kTextRowBytes);
     json += "\",\"font\":\"";
     for (int g = 0; g < 256; ++g) Hex(json, video.font + g * 32, static_cast<size_t>(video.char_height));
     json += "\"";
@@ -65,8 +69,9 @@ void WriteSnapshot(const std::string& path) {
 }
 
 std::function<void(int code)> RunOutputs(const HostOptions& options) {
-  return [snapshot = options.snapshot, dump = options.dump](int code) {
+  return [snapshot = options.snapshot, tall = options.tall_snapshot, dump = options.dump](int code) {
     if (!snapshot.empty()) WriteSnapshot(snapshot);
+    if (!tall.empty()) WriteTallSnapshot(tall);
     if (!dump.empty()) WriteDump(dump, code);
   };
 }

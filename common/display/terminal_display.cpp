@@ -3,6 +3,10 @@
 // PC's keyboard (the key decoder's).  Only the cells that changed since
 // the last present are sent.  The terminal session takes the terminal over
 // and puts it back.
+//
+// While the text screen shows, the terminal reports the mouse, so that its
+// wheel, like Shift+PgUp and Shift+PgDn, scrolls the view back through the
+// rows the scrollback kept.
 #include <poll.h>
 #include <time.h>
 #include <unistd.h>
@@ -15,12 +19,33 @@
 #include "held_keys.h"
 #include "host_displays.h"
 #include "monotonic_clock.h"
+#include "scroll_view.h"
 #include "shown_state.h"
 #include "terminal_keys.h"
 #include "terminal_painter.h"
 #include "terminal_session.h"
 
 namespace {
+
+// The rows a turn of the mouse wheel scrolls the view by.
+constexpr int kWheelRows = 3;
+
+// Mouse reports on (button presses and the wheel, in SGR's form) and off.
+constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1006h";
+constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1000l";
+
+// The scrolled-back view's indicator: a thumb of half blocks in the last
+// shown column, where the view stands among all the rows there are to see.
+void PaintIndicator(std::vector<TerminalCell>& cells, int columns, int rows, size_t back, size_t kept_rows) {
+  int first = 0, end = 0;
+  ScrollView::Thumb(back, kept_rows, rows, rows, first, end);
+  const int column = std::min(columns, kTextColumns) - 1;
+  for (int row = first; row < end && row < rows; ++row) {
+    TerminalCell& cell = cells[static_cast<size_t>(row) * columns + column];
+    cell.character = U'\u2590';
+    cell.fg = Rgb{0xC0, 0xC0, 0xC0};
+  }
+}
 
 class TerminalDisplay : public Display {
  public:
@@ -44,16 +69,33 @@ class TerminalDisplay : public Display {
       TerminalSize(columns_, lines_);
       shown_.valid = false;
       painter_.Forget();
+      // A terminal that was stopped and continued may have lost its modes.
+      mouse_known_ = false;
     }
-    const VideoState video = CurrentVideo();
+    const ScrollbackState kept = CurrentScrollback();
+    view_.Follow(kept);
+    const VideoState live = CurrentVideo();
+    const VideoState video = view_.Compose(live, kept, ScrollbackRow);
+    // The wheel is reported only while the text screen shows.
+    const bool mouse = live.mode != kGraphicsMode;
+    if (!mouse_known_ || mouse != mouse_on_) {
+      WriteTerminal(mouse ? kMouseOn : kMouseOff);
+      mouse_on_ = mouse;
+      mouse_known_ = true;
+    }
     // Without blinking characters the phase does not count (the
     // terminal blinks its cursor itself), so a still screen is never sent
     // again.
     const bool blink_on = BlinkOn() || !HasBlinkingText(video);
-    if (SameAsShown(shown_, video, blink_on)) return;
+    const bool moved = view_.back() != shown_back_ || (!view_.live() && kept.rows != shown_kept_);
+    if (SameAsShown(shown_, video, blink_on) && !moved) return;
     Remember(shown_, video, blink_on);
+    shown_back_ = view_.back();
+    shown_kept_ = kept.rows;
     blinking_ = HasBlinkingText(video);
-    WriteTerminal(painter_.Update(PaintCells(video, blink_on, columns_, lines_), columns_, lines_, video));
+    std::vector<TerminalCell> cells = PaintCells(video, blink_on, columns_, lines_);
+    if (!view_.live()) PaintIndicator(cells, columns_, std::min(video.rows, lines_), view_.back(), kept.rows);
+    WriteTerminal(painter_.Update(cells, columns_, lines_, video));
   }
 
   void poll() override {
@@ -108,14 +150,40 @@ class TerminalDisplay : public Display {
     }
     std::vector<TerminalKey> keys;
     input_.Decode(MonotonicNs(), keys);
+    bool delivered = false;
+    const size_t back = view_.back();
     for (const TerminalKey& key : keys) {
+      if (key.view != ViewRequest::kNone && ScrollBack(key.view)) continue;
+      if (!key.ctrl_break && !key.key.valid) continue;
+      // A key for the program brings the live screen back, and goes on to
+      // the program.
+      view_.ReturnToLive();
+      delivered = true;
       if (key.ctrl_break) {
         held_.PressCtrlBreak();
       } else {
         held_.Press(key.key.ascii, key.key.scan);
       }
     }
-    return !keys.empty();
+    if (view_.back() != back) present();
+    return delivered;
+  }
+
+  // Scrolls the view as a wheel turn or Shift+PgUp / Shift+PgDn asks.
+  // False when no rows are kept: a page key then goes to the program.
+  bool ScrollBack(ViewRequest request) {
+    const ScrollbackState kept = CurrentScrollback();
+    const VideoState video = CurrentVideo();
+    if (kept.rows == 0 || video.mode == kGraphicsMode) return request == ViewRequest::kWheelBack ||
+                                                              request == ViewRequest::kWheelForward;
+    switch (request) {
+      case ViewRequest::kWheelBack: view_.Scroll(kWheelRows, kept); break;
+      case ViewRequest::kWheelForward: view_.Scroll(-kWheelRows, kept); break;
+      case ViewRequest::kPageBack: view_.Scroll(video.rows, kept); break;
+      case ViewRequest::kPageForward: view_.Scroll(-video.rows, kept); break;
+      case ViewRequest::kNone: break;
+    }
+    return true;
   }
 
   TerminalColours colours_;
@@ -127,6 +195,10 @@ class TerminalDisplay : public Display {
   int64_t start_ns_ = 0;
   ShownState shown_;
   TerminalPainter painter_;
+  ScrollView view_;
+  // Where the view stood among how many kept rows when the screen was sent.
+  size_t shown_back_ = 0, shown_kept_ = 0;
+  bool mouse_on_ = false, mouse_known_ = false;
 };
 
 }  // namespace

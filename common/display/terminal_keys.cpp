@@ -51,9 +51,23 @@ void PlainByte(unsigned char b, std::vector<TerminalKey>& keys) {
   }
 }
 
+// A mouse report's button code: 64 and 65 (with the modifier bits 4, 8
+// and 16 beside them) are the wheel turned away and towards the person.
+// Presses, releases and moves are not for the program.
+void MouseReport(int button, std::vector<TerminalKey>& keys) {
+  if ((button & ~0x1C) == 64) keys.push_back(TerminalKey{false, {}, ViewRequest::kWheelBack});
+  if ((button & ~0x1C) == 65) keys.push_back(TerminalKey{false, {}, ViewRequest::kWheelForward});
+}
+
 // The key of a CSI sequence's final byte with its parameters, or nothing.
 void CsiKey(char final, int first, int second, std::vector<TerminalKey>& keys) {
   const KeyModifiers m = ModifiersOf(second);
+  // Shift alone with PgUp or PgDn: for the view, when it takes them.
+  if (final == '~' && (first == 5 || first == 6) && second == 2) {
+    keys.push_back(TerminalKey{false, NamedPcKey(first == 5 ? PcKey::kPgUp : PcKey::kPgDn, m),
+                               first == 5 ? ViewRequest::kPageBack : ViewRequest::kPageForward});
+    return;
+  }
   switch (final) {
     case 'A': Add(keys, NamedPcKey(PcKey::kUp, m)); return;
     case 'B': Add(keys, NamedPcKey(PcKey::kDown, m)); return;
@@ -97,9 +111,17 @@ size_t EscapeSequence(const std::string& input, std::vector<TerminalKey>& keys) 
       }
       return 4;
     }
+    // The older mouse report: ESC [ M and three bytes, each 32 more than
+    // its value.
+    if (input[2] == 'M') {
+      if (input.size() < 6) return 0;
+      MouseReport(static_cast<unsigned char>(input[3]) - 32, keys);
+      return 6;
+    }
+    const bool mouse = input[2] == '<';
     int parameters[2] = {0, 0};
     int count = 0;
-    for (size_t i = 2; i < input.size(); ++i) {
+    for (size_t i = mouse ? 3 : 2; i < input.size(); ++i) {
       const char c = input[i];
       if (c >= '0' && c <= '9') {
         // A number longer than any key's stops growing, so that a run of
@@ -108,7 +130,11 @@ size_t EscapeSequence(const std::string& input, std::vector<TerminalKey>& keys) 
       } else if (c == ';') {
         ++count;
       } else if (c >= 0x40 && c <= 0x7E) {
-        CsiKey(c, parameters[0], parameters[1], keys);
+        if (mouse) {
+          if (c == 'M') MouseReport(parameters[0], keys);
+        } else {
+          CsiKey(c, parameters[0], parameters[1], keys);
+        }
         return i + 1;
       } else if (c < 0x20 || c > 0x3F) {
         return i;   // not a sequence after all: drop what came so far

@@ -5,6 +5,10 @@
 //
 // Ctrl-\ (byte 0x1C) is the terminal's Ctrl-Break, since the terminal has
 // no key of its own for it; Ctrl-C is the ordinary key 3.
+//
+// Mouse reports (SGR's ESC [ < b ; x ; y M and the older ESC [ M and three
+// bytes), sent while the display has them turned on, give the wheel's
+// turns; the mouse's other reports are dropped.
 #pragma once
 
 #include <cstddef>
@@ -15,9 +19,16 @@
 #include "pc_constants.h"
 #include "pc_keys.h"
 
+// What a key or a mouse report asks of the display's view rather than of
+// the program: the mouse wheel turned, or Shift+PgUp / Shift+PgDn pressed.
+enum class ViewRequest : uint8_t { kNone, kWheelBack, kWheelForward, kPageBack, kPageForward };
+
 struct TerminalKey {
   bool ctrl_break = false;
   BiosKey key;
+  // A wheel report carries no key; Shift+PgUp and Shift+PgDn carry the
+  // PgUp or PgDn the program gets when the display does not take them.
+  ViewRequest view = ViewRequest::kNone;
 };
 
 // Decodes the complete keys at the front of `input` and erases their bytes.

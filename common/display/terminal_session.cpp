@@ -28,8 +28,8 @@
 namespace {
 
 // Leaves the alternate screen with colours, cursor shape and visibility as
-// the terminal's defaults.
-constexpr char kRestore[] = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1049l";
+// the terminal's defaults and the mouse reports the display turns on off.
+constexpr char kRestore[] = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1006l\x1b[?1000l\x1b[?1049l";
 
 // The saved terminal modes, for the restore paths that run in a signal
 // handler or at exit: only async-signal-safe calls touch them.

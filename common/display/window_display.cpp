@@ -1,5 +1,7 @@
 // The window display: an SDL2 window showing the VGA picture as a 4:3
 // monitor showed it, and the PC keyboard read from the window's key events.
+// The mouse wheel and Shift+PgUp / Shift+PgDn scroll the view back through
+// the rows the scrollback kept.
 //
 // The picture is drawn by the processor into the window's surface and
 // only the lines that changed are sent to the screen, so a blinking cursor
@@ -24,6 +26,7 @@
 #include "x11_errors.h"
 #include "host_displays.h"
 #include "monotonic_clock.h"
+#include "scroll_view.h"
 #include "shown_state.h"
 #include "vga_render.h"
 #include "window_keys.h"
@@ -33,6 +36,23 @@ namespace {
 
 
 constexpr char kNoDesktop[] = "no desktop to open a window on: try --display=terminal";
+
+// The rows a notch of the mouse wheel scrolls the view by.
+constexpr int kWheelRows = 3;
+// The scrolled-back view's indicator: a bar this many dots wide at the
+// right edge of the picture, its thumb light where the view stands among
+// all the rows there are to see, on a dark track.
+constexpr int kIndicatorDots = 4;
+
+void DrawIndicator(Frame& frame, size_t back, size_t kept_rows, int visible) {
+  int first = 0, end = 0;
+  ScrollView::Thumb(back, kept_rows, visible, frame.height, first, end);
+  for (int y = 0; y < frame.height; ++y) {
+    const uint8_t level = y >= first && y < end ? 0xC0 : 0x40;
+    uint8_t* dot = frame.rgb.data() + (static_cast<size_t>(y) * frame.width + frame.width - kIndicatorDots) * 3;
+    std::memset(dot, level, kIndicatorDots * 3);
+  }
+}
 
 // SDL's video drivers that show nothing to anybody: they stand in for a
 // desktop on servers and in tests.  SDL falls back on one of them when no
@@ -131,16 +151,40 @@ class WindowDisplay : public Display {
       title_until_ns_ = 0;
       SDL_SetWindowTitle(window_, ProgramName().c_str());
     }
-    const VideoState video = CurrentVideo();
+    const ScrollbackState kept = CurrentScrollback();
+    view_.Follow(kept);
+    const VideoState video = view_.Compose(CurrentVideo(), kept, ScrollbackRow);
     // Without anything blinking the phase does not count, so a still
     // screen is never drawn again.
     const bool blink_on = BlinkOn() || !BlinkMatters(video);
-    if (!SameAsShown(shown_, video, blink_on)) {
+    const bool moved = view_.back() != shown_back_ || (!view_.live() && kept.rows != shown_kept_);
+    if (SameAsShown(shown_, video, blink_on) && !moved) {
+      if (resend_) {
+        SDL_UpdateWindowSurface(window_);
+        resend_ = false;
+      }
+      return;
+    }
+    // A few cells changed (a spinner, the cursor, a typed character): only
+    // they are drawn and sent.  Anything more draws the whole frame, and
+    // so does a view scrolled back, whose indicator the cells would cover.
+    const bool cells_only = view_.live() && !moved && !resized_ && picture_ && previous_.width == kTextFrameWidth &&
+                            previous_.height == kTextFrameHeight && ChangedCells(shown_, video, blink_on, cells_);
+    if (cells_only) {
+      RenderTextCells(video, blink_on, cells_, frame_);
+      Remember(shown_, video, blink_on);
+      blinking_ = BlinkMatters(video);
+      DrawCells(video);
+    } else {
       RenderFrame(video, blink_on, frame_);
+      if (!view_.live()) DrawIndicator(frame_, view_.back(), kept.rows, video.rows);
+      shown_back_ = view_.back();
+      shown_kept_ = kept.rows;
       Remember(shown_, video, blink_on);
       blinking_ = BlinkMatters(video);
       Draw();
-    } else if (resend_) {
+    }
+    if (resend_) {
       SDL_UpdateWindowSurface(window_);
       resend_ = false;
     }
@@ -244,6 +288,45 @@ class WindowDisplay : public Display {
     resend_ = false;
   }
 
+  // Puts the changed cells of the frame on the window: the rectangle that
+  // holds them all, scaled and sent alone.  The frame the window shows
+  // takes the cells' dots as well.
+  void DrawCells(const VideoState& video) {
+    if (cells_.empty()) return;
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return;
+    const int cell_height = video.char_height == 8 ? 8 : 16;
+    int first_row = kTextFrameHeight, last_row = -1, first_column = kTextColumns, last_column = -1;
+    constexpr size_t kLineBytes = kTextFrameWidth * 3;
+    for (const int cell : cells_) {
+      const int row = cell / kTextColumns, column = cell % kTextColumns;
+      if (row * cell_height >= kTextFrameHeight) continue;
+      first_row = std::min(first_row, row);
+      last_row = std::max(last_row, row);
+      first_column = std::min(first_column, column);
+      last_column = std::max(last_column, column);
+      for (int line = row * cell_height; line < (row + 1) * cell_height; ++line) {
+        const size_t at = line * kLineBytes + column * kCellDots * 3;
+        std::memcpy(previous_.rgb.data() + at, frame_.rgb.data() + at, kCellDots * 3);
+      }
+    }
+    if (last_row < 0) return;
+    int out_first = 0, out_last = 0, out_left = 0, out_right = 0;
+    scaler_.OutputLines(frame_.height, area_.height, first_row * cell_height, (last_row + 1) * cell_height - 1,
+                               out_first, out_last);
+    scaler_.OutputColumns(frame_.width, area_.width, first_column * kCellDots, (last_column + 1) * kCellDots - 1,
+                          out_left, out_right);
+    if (SDL_MUSTLOCK(picture_)) SDL_LockSurface(picture_);
+    scaler_.ScaleArea(frame_, area_.width, area_.height, out_first, out_last, out_left, out_right,
+                      static_cast<uint32_t*>(picture_->pixels), picture_->pitch, layout_);
+    if (SDL_MUSTLOCK(picture_)) SDL_UnlockSurface(picture_);
+    SDL_Rect from{out_left, out_first, out_right - out_left + 1, out_last - out_first + 1};
+    SDL_Rect to{area_.x + out_left, area_.y + out_first, from.w, from.h};
+    SDL_BlitSurface(picture_, &from, surface, &to);
+    SDL_UpdateWindowSurfaceRects(window_, &to, 1);
+    resend_ = false;
+  }
+
   // The program has ended, but its last screen stays on display, as DOS
   // left it under the prompt, until the user presses a key or closes the
   // window.  Runs driven by a script end at once.
@@ -259,7 +342,14 @@ class WindowDisplay : public Display {
         continue;
       }
       if (event.type == SDL_QUIT) return;
-      if (event.type == SDL_KEYDOWN && !IsModifierKey(event.key.keysym.sym)) return;
+      if (event.type == SDL_KEYDOWN && !IsModifierKey(event.key.keysym.sym)) {
+        // The kept rows can still be looked through; any other key closes.
+        const SDL_Keysym& keysym = event.key.keysym;
+        const bool paging = (keysym.mod & KMOD_SHIFT) && (keysym.sym == SDLK_PAGEUP || keysym.sym == SDLK_PAGEDOWN);
+        const int page = CurrentVideo().rows;
+        if (!paging || !ScrollBack(keysym.sym == SDLK_PAGEUP ? page : -page)) return;
+      }
+      if (event.type == SDL_MOUSEWHEEL) Handle(event);
       if (event.type == SDL_WINDOWEVENT) {
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) return;
         Handle(event);
@@ -312,14 +402,37 @@ class WindowDisplay : public Display {
       case SDL_KEYDOWN:
         Key(event.key.keysym);
         break;
+      case SDL_MOUSEWHEEL: {
+        const int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        // Away from the person is back through the kept rows.
+        if (notches != 0) ScrollBack(static_cast<int64_t>(notches) * kWheelRows);
+        break;
+      }
       default:
         break;
     }
   }
 
+  // Scrolls the view `rows` back through the kept rows (forward when
+  // negative); nothing when no rows are kept.  False when nothing is kept.
+  bool ScrollBack(int64_t rows) {
+    const ScrollbackState kept = CurrentScrollback();
+    if (kept.rows == 0 || CurrentVideo().mode == kGraphicsMode) return false;
+    view_.Scroll(rows, kept);
+    return true;
+  }
+
   void Key(const SDL_Keysym& keysym) {
     const bool alt = (keysym.mod & KMOD_ALT) != 0;
     const bool ctrl = (keysym.mod & KMOD_CTRL) != 0;
+    // Shift+PgUp and Shift+PgDn page through the kept rows while there are
+    // any; otherwise they reach the program as the PgUp and PgDn a PC
+    // gives for them.
+    const bool shift = (keysym.mod & KMOD_SHIFT) != 0;
+    if (shift && !alt && !ctrl && (keysym.sym == SDLK_PAGEUP || keysym.sym == SDLK_PAGEDOWN)) {
+      const int page = CurrentVideo().rows;
+      if (ScrollBack(keysym.sym == SDLK_PAGEUP ? page : -page)) return;
+    }
     if (alt && (keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER)) {
       const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
       if (!full) SDL_GetWindowSize(window_, &windowed_width_, &windowed_height_);
@@ -340,12 +453,16 @@ class WindowDisplay : public Display {
       return;
     }
     if (ctrl && (keysym.scancode == SDL_SCANCODE_PAUSE || keysym.sym == SDLK_PAUSE)) {
+      view_.ReturnToLive();
       held_.PressCtrlBreak();
       keys_delivered_ = true;
       return;
     }
     const BiosKey key = TranslateKey(keysym);
     if (!key.valid) return;
+    // A key for the program brings the live screen back, and goes on to
+    // the program.
+    view_.ReturnToLive();
     held_.Press(key.ascii, key.scan);
     keys_delivered_ = true;
   }
@@ -392,6 +509,10 @@ class WindowDisplay : public Display {
   int64_t start_ns_ = 0;
   Frame frame_;
   ShownState shown_;
+  std::vector<int> cells_;   // the cells that changed since the last present
+  ScrollView view_;
+  // Where the view stood among how many kept rows when the frame was drawn.
+  size_t shown_back_ = 0, shown_kept_ = 0;
 };
 
 }  // namespace

@@ -81,25 +81,34 @@ void ScaleAxis::Prepare(int source_size, int output_size) {
   }
 }
 
-void PictureScaler::OutputLines(int source_height, int height, int first, int last, int& out_first, int& out_last) {
-  down_.Prepare(source_height, height);
-  out_first = height;
+void PictureScaler::OutputRange(const ScaleAxis& axis, int first, int last, int& out_first, int& out_last) {
+  out_first = axis.size;
   out_last = -1;
-  for (int y = 0; y < height; ++y) {
-    const int top = down_.first[y];
-    const int bottom = down_.weight[y] ? top + 1 : top;
-    if (bottom >= first && top <= last) {
-      out_first = std::min(out_first, y);
-      out_last = y;
+  for (int x = 0; x < axis.size; ++x) {
+    const int low = axis.first[x];
+    const int high = axis.weight[x] ? low + 1 : low;
+    if (high >= first && low <= last) {
+      out_first = std::min(out_first, x);
+      out_last = x;
     }
   }
-  if (out_last < 0) out_first = 0;
+  if (out_last < 0) out_first = 0, out_last = 0;
 }
 
-void PictureScaler::ScaleLine(const uint8_t* src, std::vector<uint32_t>& line) const {
+void PictureScaler::OutputLines(int source_height, int height, int first, int last, int& out_first, int& out_last) {
+  down_.Prepare(source_height, height);
+  OutputRange(down_, first, last, out_first, out_last);
+}
+
+void PictureScaler::OutputColumns(int source_width, int width, int first, int last, int& out_first, int& out_last) {
+  across_.Prepare(source_width, width);
+  OutputRange(across_, first, last, out_first, out_last);
+}
+
+void PictureScaler::ScaleLine(const uint8_t* src, int first, int last, std::vector<uint32_t>& line) const {
   // Three components a dot, each with 8 bits of fraction.
   line.resize(static_cast<size_t>(across_.size) * 3);
-  for (int x = 0; x < across_.size; ++x) {
+  for (int x = first; x <= last; ++x) {
     const uint8_t* a = src + across_.first[x] * 3;
     const uint32_t w = static_cast<uint32_t>(across_.weight[x]);
     const uint8_t* b = w ? a + 3 : a;
@@ -112,6 +121,11 @@ void PictureScaler::ScaleLine(const uint8_t* src, std::vector<uint32_t>& line) c
 
 void PictureScaler::Scale(const Frame& frame, int width, int height, int first_line, int last_line, uint32_t* out,
                           int pitch, PixelLayout layout) {
+  ScaleArea(frame, width, height, first_line, last_line, 0, width - 1, out, pitch, layout);
+}
+
+void PictureScaler::ScaleArea(const Frame& frame, int width, int height, int first_line, int last_line,
+                              int first_column, int last_column, uint32_t* out, int pitch, PixelLayout layout) {
   across_.Prepare(frame.width, width);
   down_.Prepare(frame.height, height);
   cached_source_[0] = cached_source_[1] = -1;
@@ -124,7 +138,8 @@ void PictureScaler::Scale(const Frame& frame, int width, int height, int first_l
       if (cached_source_[i] == source_y) return cached_[i].data();
     }
     const int slot = cached_source_[0] == keep ? 1 : 0;
-    ScaleLine(frame.rgb.data() + static_cast<size_t>(source_y) * source_line, cached_[slot]);
+    ScaleLine(frame.rgb.data() + static_cast<size_t>(source_y) * source_line, first_column, last_column,
+              cached_[slot]);
     cached_source_[slot] = source_y;
     return cached_[slot].data();
   };
@@ -136,7 +151,7 @@ void PictureScaler::Scale(const Frame& frame, int width, int height, int first_l
       // A repeated line: the one just packed again.
     } else if (w == 0) {
       const uint32_t* a = scaled(top, -1);
-      for (int x = 0; x < width; ++x) {
+      for (int x = first_column; x <= last_column; ++x) {
         const uint32_t* c = a + x * 3;
         packed[x] = ((c[0] + 128) >> 8) << layout.red_shift | ((c[1] + 128) >> 8) << layout.green_shift |
                     ((c[2] + 128) >> 8) << layout.blue_shift;
@@ -146,7 +161,7 @@ void PictureScaler::Scale(const Frame& frame, int width, int height, int first_l
       scaled(top, -1);
       const uint32_t* b = scaled(top + 1, top);
       const uint32_t* a = scaled(top, top + 1);
-      for (int x = 0; x < width; ++x) {
+      for (int x = first_column; x <= last_column; ++x) {
         const uint32_t* c = a + x * 3;
         const uint32_t* d = b + x * 3;
         const uint32_t r = (c[0] * (256 - w) + d[0] * w + 32768) >> 16;
@@ -156,6 +171,7 @@ void PictureScaler::Scale(const Frame& frame, int width, int height, int first_l
       }
       packed_source = -1;
     }
-    std::memcpy(reinterpret_cast<uint8_t*>(out) + static_cast<size_t>(y) * pitch, packed.data(), width * 4u);
+    std::memcpy(reinterpret_cast<uint8_t*>(out) + static_cast<size_t>(y) * pitch + first_column * 4u,
+                packed.data() + first_column, static_cast<size_t>(last_column - first_column + 1) * 4u);
   }
 }

@@ -49,14 +49,24 @@ class PictureScaler {
   // 0 at `out`).
   void Scale(const Frame& frame, int width, int height, int first_line, int last_line, uint32_t* out, int pitch,
              PixelLayout layout);
+  // The same for output columns first_column..last_column of each line only.
+  void ScaleArea(const Frame& frame, int width, int height, int first_line, int last_line, int first_column,
+                 int last_column, uint32_t* out, int pitch, PixelLayout layout);
   // The output lines that show source lines first..last of a frame of
   // `source_height` lines at `height`: every line that takes anything from
   // them.
   void OutputLines(int source_height, int height, int first, int last, int& out_first, int& out_last);
+  // The output columns, at `width`, that show anything of source dots
+  // first..last of a line of `source_width` dots.
+  void OutputColumns(int source_width, int width, int first, int last, int& out_first, int& out_last);
 
  private:
-  // Scales one source line across into `line`.
-  void ScaleLine(const uint8_t* source, std::vector<uint32_t>& line) const;
+  // Scales output columns first..last of one source line across into
+  // `line` (the whole width, the rest left as it is).
+  void ScaleLine(const uint8_t* source, int first, int last, std::vector<uint32_t>& line) const;
+  // The output dots of `axis` that take anything from source dots
+  // first..last.
+  static void OutputRange(const ScaleAxis& axis, int first, int last, int& out_first, int& out_last);
   ScaleAxis across_, down_;
   std::vector<uint32_t> cached_[2];   // two source lines scaled across
   int cached_source_[2] = {-1, -1};

@@ -52,6 +52,21 @@ void DeliverTimedKeys(int64_t now) {
 
 }  // namespace
 
+// All the retraces before `now` show the picture the machine holds now:
+// nothing ran between them.  The real clock records what a real-time
+// display shows, the latest retrace only.  Silent sound is first mixed up
+// to the moment, so that the recording's sound keeps pace with its
+// pictures.
+void RecordRetraces(int64_t now) {
+  Machine& m = *machine;
+  if (!m.recorder || now <= m.next_record_ns) return;
+  MixSilentSound(now);
+  const VideoState video = CurrentVideo();
+  const int64_t last = (now - 1) / kFrameNs * kFrameNs;
+  for (int64_t t = m.real_time ? last : m.next_record_ns; t <= last; t += kFrameNs) m.recorder->retrace(t, video);
+  m.next_record_ns = last + kFrameNs;
+}
+
 int64_t NextEventDue() {
   const Machine& m = *machine;
   int64_t due = std::min(StopDue(), IdleStopDue());
@@ -75,18 +90,22 @@ void Tick() {
   quiet_key_polls = 0;
   const int64_t now = Now();
   m.last_tick_ns = now;
+  RecordRetraces(now);
   DeliverTimedKeys(now);
   if (now >= StopDue() || now >= IdleStopDue()) Finish(124);
   // Real-time displays show a frame at each retrace of the emulated VGA
   // that has passed since the last one shown: a program that waits for
   // every retrace gets every one of its frames shown, whatever the jitter
   // of the host's timers.
-  if (m.real_time && now >= m.next_present_ns) {
-    m.next_present_ns = (now / kFrameNs + 1) * kFrameNs;
-    m.display->poll();
-    if (m.close_requested) Finish(255);
-    m.display->present();
-  }
+  if (m.real_time && now >= m.next_present_ns) PresentFrame(now);
+}
+
+void PresentFrame(int64_t now) {
+  Machine& m = *machine;
+  m.next_present_ns = (now / kFrameNs + 1) * kFrameNs;
+  m.display->poll();
+  if (m.close_requested) Finish(255);
+  m.display->present();
 }
 
 void AdvanceTo(int64_t target) {
@@ -100,11 +119,21 @@ void AdvanceTo(int64_t target) {
     }
     return;
   }
+  // While the program waits here its picture cannot change.  The frame of
+  // a retrace that falls within the wait is shown at once, as the monitor
+  // would show the picture before the wait ends, so the wait need not
+  // wake for the retraces: it wakes at the target and when a timed key
+  // falls due, and the display's own wait wakes for the host's keys and
+  // for the blink (and, for a recording, at the retraces).
+  const int64_t next_present_ns = m.next_present_ns;
+  Tick();
+  if (m.next_present_ns == next_present_ns && m.next_present_ns < target && Now() < target) PresentFrame(Now());
   for (;;) {
-    Tick();
     const int64_t now = Now();
     if (now >= target) return;
-    int64_t wake = std::min(target, m.next_present_ns);
+    int64_t wake = std::min(target, NextEventDue());
+    // A recording takes its pictures at the retraces as they pass.
+    if (m.recorder) wake = std::min(wake, m.next_present_ns);
     const int64_t ms = (wake - now) / kNsPerMs;
     if (ms >= 1) {
       m.display->wait(static_cast<int>(ms));
@@ -112,6 +141,7 @@ void AdvanceTo(int64_t target) {
       timespec ts{0, static_cast<long>(std::max<int64_t>(wake - now, 0))};
       nanosleep(&ts, nullptr);
     }
+    Tick();
   }
 }
 

@@ -1,5 +1,5 @@
 // The console: character output at the cursor in the current attribute,
-// the keyboard as the programs read it, and line input.
+// the keys as the console reads them from the BIOS, and line input.
 #include <algorithm>
 #include <cstring>
 
@@ -33,7 +33,8 @@ void DrawGlyph(int column, int row, uint8_t c, uint8_t attribute) {
 
 // A line feed on the last row moves the whole screen up one row; the row
 // that comes free is blanks in the current attribute, or in the picture
-// mode eight pixel rows of colour 0.
+// mode eight pixel rows of colour 0.  A text row that leaves the top is
+// kept for the scrollback.
 void LineFeed() {
   Machine& m = *machine;
   if (++m.cursor_row < m.rows) return;
@@ -44,6 +45,7 @@ void LineFeed() {
     std::memset(m.graphics + kGraphicsBytes - kRowBytes, 0, kRowBytes);
     return;
   }
+  KeepLeavingRow(m.text);
   std::memmove(m.text, m.text + kTextRowBytes, static_cast<size_t>(m.rows - 1) * kTextRowBytes);
   for (int c = 0; c < kTextColumns; ++c) {
     TextCell(c, m.rows - 1)[0] = ' ';
@@ -79,13 +81,6 @@ void Emit(uint8_t c) {
       }
       break;
   }
-}
-
-uint16_t TakeKey() {
-  WaitForKey();
-  const uint16_t key = machine->key_buffer.front();
-  machine->key_buffer.pop_front();
-  return key;
 }
 
 void EchoAdd(std::string& line, uint8_t c) {
@@ -169,7 +164,7 @@ uint8_t WaitKey() {
     m.has_extended_pending = false;
     return m.extended_pending;
   }
-  const uint16_t key = TakeKey();
+  const uint16_t key = BiosReadKey();
   ConsoleBreakCheck();
   if (key == 0) return kKeyCtrlC;  // Ctrl-Break's key
   const uint8_t ascii = key & 0xFF;
@@ -211,14 +206,6 @@ bool PollKeyboard() {
 }
 
 }  // namespace pc
-
-uint16_t BiosReadKey() { return TakeKey(); }
-
-bool BiosKeyAvailable() {
-  PollTick();
-  OfferScriptKey();
-  return !machine->key_buffer.empty();
-}
 
 std::string ReadLine(int keep) {
   Machine& m = *machine;

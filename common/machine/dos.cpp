@@ -86,7 +86,7 @@ std::string Join(const std::string& directory, const std::string& name) {
 // else the first entry that matches it without regard to case, else the
 // name as given.
 std::string FindEntry(const std::string& directory, const std::string& name) {
-  const std::string exact = Join(directory, name);
+  std::string exact = Join(directory, name);
   if (Exists(exact)) return exact;
   DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
   if (!dir) return exact;
@@ -171,7 +171,12 @@ int NotFoundCode(std::string host) {
     if (n <= 0) break;
     const std::string link(target, static_cast<size_t>(n));
     const size_t slash = host.rfind('/');
-    host = link[0] == '/' || slash == std::string::npos ? link : host.substr(0, slash + 1) + link;
+    if (link[0] == '/' || slash == std::string::npos) {
+      host = link;
+    } else {
+      host.resize(slash + 1);
+      host += link;
+    }
   }
   const size_t slash = host.rfind('/');
   if (slash == std::string::npos) return kFileNotFound;

@@ -1,5 +1,6 @@
 // The keyboard: the BIOS key buffer, the keys the host and the key script
-// press into it, and the wait for a key.
+// press into it, the wait for a key, and the BIOS keyboard service
+// (interrupt 16h) over the buffer.
 #include <algorithm>
 
 #include "pc.h"
@@ -56,6 +57,19 @@ void PushKey(uint8_t ascii, uint8_t scan) {
 }  // namespace pc
 
 using namespace pc;
+
+uint16_t BiosReadKey() {
+  WaitForKey();
+  const uint16_t key = machine->key_buffer.front();
+  machine->key_buffer.pop_front();
+  return key;
+}
+
+bool BiosKeyAvailable() {
+  PollTick();
+  OfferScriptKey();
+  return !machine->key_buffer.empty();
+}
 
 void HostPressKey(uint8_t ascii, uint8_t scan) { PushKey(ascii, scan); }
 

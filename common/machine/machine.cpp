@@ -59,6 +59,12 @@ void Finish(int code) {
   for (auto it = m.at_end.rbegin(); it != m.at_end.rend(); ++it) (*it)();
   m.at_end.clear();
   std::memcpy(m.vectors, m.saved_vectors, sizeof m.vectors);
+  if (m.recorder) {
+    // A retrace at this very moment shows what the program left.
+    const int64_t end = Now();
+    RecordRetraces(end + 1);
+    m.recorder->close(end, CurrentVideo());
+  }
   if (m.write_outputs) m.write_outputs(code);
   if (m.display) m.display->shutdown();
   CloseSound();
@@ -88,6 +94,7 @@ void Boot(HostRun& run) {
   }
   m.write_outputs = std::move(run.write_outputs);
   m.display_combination_code = run.display_combination_code;
+  m.scrollback.limit = static_cast<size_t>(std::max<int64_t>(options.scrollback_rows, 0));
   std::memset(m.bios_data, 0, sizeof m.bios_data);
   std::memset(m.vectors, 0, sizeof m.vectors);
   m.vectors[kCtrlBreakInterrupt] = DosBreakHandler;
@@ -95,6 +102,7 @@ void Boot(HostRun& run) {
     HostDevices devices = run.open_devices();
     m.display = std::move(devices.display);
     m.audio = std::move(devices.audio);
+    m.recorder = std::move(devices.recorder);
   }
   m.real_time = m.display && m.display->real_time();
   StartClock();

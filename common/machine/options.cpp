@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host.h"
+#include "pc.h"
 
 namespace {
 
@@ -26,8 +26,18 @@ const char kHelp[] =
     "                         default 60000)\n"
     "  --stop-at=MS           stop the run at that moment of its clock (exit 124)\n"
     "  --snapshot=FILE.png    write a picture of the screen when the run ends\n"
+    "  --tall-snapshot=FILE.png  write the rows kept by the scrollback and the screen\n"
+    "                         as one tall picture when the run ends\n"
+    "  --scrollback=ROWS      keep at most ROWS text rows that scroll off the top\n"
+    "                         (default 10000; 0: none)\n"
     "  --dump=FILE.json       write the machine's state when the run ends\n"
     "  --audio-out=FILE.wav   also write the music that plays to a WAV file\n"
+    "  --record=FILE          record the run as a video with its sound: .mp4 (H.264,\n"
+    "                         AAC), .webm (VP9, Opus), .mkv (lossless FFV1, FLAC),\n"
+    "                         .gif or .apng (640x480, no sound)\n"
+    "  --record-size=WxH      the recording's frame size (default 720x400, shown 4:3)\n"
+    "  --record-from=MS       start the recording at that moment of the run's clock\n"
+    "  --record-to=MS         end the recording at that moment of the run's clock\n"
     "  --adapter=KIND         the display adapter the BIOS reports: vga-color (default),\n"
     "                         vga-mono, ega-color, ega-mono, mcga-color, mcga-mono, cga,\n"
     "                         mda, none\n"
@@ -46,6 +56,7 @@ const char kHelp[] =
     "  Ctrl+Pause             window: Ctrl-Break\n"
     "  Ctrl-\\                 terminal: Ctrl-Break (Ctrl-C is the ordinary key 3)\n";
 
+// A number of decimal digits (milliseconds, rows).
 bool ParseMs(const std::string& text, int64_t& value) {
   if (text.empty() || text.size() > 12) return false;
   for (char c : text) {
@@ -89,6 +100,18 @@ bool NamesPng(const std::string& name) {
   return end == ".png";
 }
 
+// A frame size "WxH": even numbers (the video codecs halve the colour
+// planes) from 320x200 up to 3840x2160.
+bool ParseFrameSize(const std::string& text, int& width, int& height) {
+  const size_t x = text.find('x');
+  int64_t w = 0, h = 0;
+  if (x == std::string::npos || !ParseMs(text.substr(0, x), w) || !ParseMs(text.substr(x + 1), h)) return false;
+  if (w < 320 || h < 200 || w > 3840 || h > 2160 || w % 2 != 0 || h % 2 != 0) return false;
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return true;
+}
+
 bool ParseAdapter(const std::string& text, AdapterSetting& adapter) {
   static const struct { const char* name; AdapterSetting value; } kKinds[] = {
       {"vga-color", AdapterSetting::kVgaColor}, {"vga-mono", AdapterSetting::kVgaMono},
@@ -104,9 +127,6 @@ bool ParseAdapter(const std::string& text, AdapterSetting& adapter) {
   return false;
 }
 
-// The directory the program was started in ("" when the host cannot say).
-std::string start_directory;
-
 std::string CurrentDirectory() {
   std::vector<char> buffer(256);
   for (;;) {
@@ -114,6 +134,15 @@ std::string CurrentDirectory() {
     if (errno != ERANGE || buffer.size() > (1u << 20)) return "";
     buffer.resize(buffer.size() * 2);
   }
+}
+
+// A relative name taken from `directory` ("" when the host cannot say).
+std::string FromDirectory(const std::string& directory, std::string_view path) {
+  if (path.empty() || path.front() == '/' || directory.empty()) return std::string(path);
+  std::string full = directory;
+  if (full.back() != '/') full.push_back('/');
+  full.append(path);
+  return full;
 }
 
 // A key script is typed by hand or made by a script; a megabyte of it is
@@ -180,7 +209,8 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::vector<s
                       std::string& error, const ProgramUsage& usage) {
   // Taken before the program can change directory: the files the options
   // name are the ones a user meant where the program was started.
-  start_directory = CurrentDirectory();
+  options.start_directory = CurrentDirectory();
+  const auto from_start = [&](std::string_view path) { return FromDirectory(options.start_directory, path); };
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -216,18 +246,18 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::vector<s
     } else if (name == "--keys" && has_value) {
       options.scripted = true;
       if (!ParseKeyScript(value, options.keys, error)) {
-        error = "bad host option --keys: " + error;
+        error.insert(0, "bad host option --keys: ");
         return false;
       }
     } else if (name == "--keys-file" && has_value) {
       options.scripted = true;
       std::string text, why;
-      if (!ReadKeyScriptFile(PathFromStartDirectory(value), text, why)) {
+      if (!ReadKeyScriptFile(from_start(value), text, why)) {
         error = "bad host option " + QuoteForMessage(arg) + ": " + why;
         return false;
       }
       if (!ParseKeyScript(text, options.keys, error)) {
-        error = "bad host option --keys-file: " + error;
+        error.insert(0, "bad host option --keys-file: ");
         return false;
       }
     } else if (name == "--idle-limit" && has_value) {
@@ -245,11 +275,36 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::vector<s
         error = "bad host option " + QuoteForMessage(arg) + ": a snapshot is a PNG picture, its name ends in .png";
         return false;
       }
-      options.snapshot = PathFromStartDirectory(value);
+      options.snapshot = from_start(value);
+    } else if (name == "--tall-snapshot" && has_value && !value.empty()) {
+      options.tall_snapshot = from_start(value);
+    } else if (name == "--scrollback" && has_value) {
+      if (!ParseMs(value, options.scrollback_rows) || options.scrollback_rows > HostOptions::kMostScrollbackRows) {
+        error = "bad host option " + QuoteForMessage(arg) + ": give a number of rows from 0 to " +
+                std::to_string(HostOptions::kMostScrollbackRows);
+        return false;
+      }
     } else if (name == "--dump" && has_value && !value.empty()) {
-      options.dump = PathFromStartDirectory(value);
+      options.dump = from_start(value);
     } else if (name == "--audio-out" && has_value && !value.empty()) {
-      options.audio_out = PathFromStartDirectory(value);
+      options.audio_out = from_start(value);
+    } else if (name == "--record" && has_value && !value.empty()) {
+      options.record.path = from_start(value);
+    } else if (name == "--record-size" && has_value) {
+      if (!ParseFrameSize(value, options.record.width, options.record.height)) {
+        error = "bad host option " + QuoteForMessage(arg) + ": give an even WIDTHxHEIGHT from 320x200 to 3840x2160";
+        return false;
+      }
+    } else if (name == "--record-from" && has_value) {
+      if (!ParseMs(value, options.record.from_ms)) {
+        error = "bad host option " + QuoteForMessage(arg) + ": give milliseconds";
+        return false;
+      }
+    } else if (name == "--record-to" && has_value) {
+      if (!ParseMs(value, options.record.to_ms)) {
+        error = "bad host option " + QuoteForMessage(arg) + ": give milliseconds";
+        return false;
+      }
     } else if (name == "--scale" && has_value) {
       if (!ParseScale(value, options.scale)) {
         error = "bad host option " + QuoteForMessage(arg) + ": the scale is fit, integer or stretch";
@@ -272,13 +327,13 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::vector<s
       return false;
     }
   }
+  if (options.record.to_ms >= 0 && options.record.to_ms <= options.record.from_ms) {
+    error = "bad host option --record-to: the recording must end after it starts (--record-from)";
+    return false;
+  }
   return true;
 }
 
 std::string PathFromStartDirectory(std::string_view path) {
-  if (path.empty() || path.front() == '/' || start_directory.empty()) return std::string(path);
-  std::string full = start_directory;
-  if (full.back() != '/') full.push_back('/');
-  full.append(path);
-  return full;
+  return FromDirectory(pc::machine->options.start_directory, path);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -35,67 +36,41 @@ struct SoundState {
   int rate = 0;
   AudioSource mixer = nullptr;
   int64_t started_ms = 0;
+  uint64_t produced = 0;           // samples mixed since the start
   bool recording = false;
   std::vector<int16_t> recorded;
 };
 
-struct Machine {
+// The scrollback: the text rows that have left the top of the screen since
+// the last mode set, oldest first, in a ring of at most `limit` rows that
+// grows as rows come (scrollback.cpp).
+struct ScrollbackRing {
+  size_t limit = 0;                // --scrollback; 0 keeps nothing
+  // Rows of kTextRowBytes, the ring, from malloc so that it can grow in
+  // place.
+  struct Free {
+    void operator()(uint8_t* cells) const { std::free(cells); }
+  };
+  std::unique_ptr<uint8_t, Free> cells;
+  size_t capacity = 0;             // rows the ring holds now (at most limit)
+  size_t oldest = 0;               // ring row of the oldest kept row
+  size_t count = 0;                // rows kept
+  uint64_t total = 0;              // rows kept since the history began
+  uint64_t history = 0;            // counts the histories begun
+};
+
+// The state of the run itself: the options it was started with, its host
+// devices and how it ends (machine.cpp).
+struct RunState {
   Options options;
   std::string program_name;
   std::unique_ptr<Display> display;    // nullptr: headless
   std::unique_ptr<AudioDevice> audio;  // nullptr: no sound output
+  std::unique_ptr<Recorder> recorder;  // --record, or nullptr
+  int64_t next_record_ns = 0;          // the next retrace the recorder has not seen
   std::function<void(int)> write_outputs;
   bool real_time = false;
-  int display_combination_code = -1;  // reported instead of the adapter's own
-
-  // Video
-  int mode = 3;
-  int rows = kTextRows;
-  int char_height = 16;
-  bool scan_lines_400 = true;     // what the next mode set uses
-  uint8_t text[kTextMemorySize];
-  uint8_t graphics[kGraphicsMemorySize];
-  uint8_t font[256 * 32];          // block 0, 32 bytes per glyph slot
-  uint8_t dac[kPaletteBytes];
-  uint8_t attribute_palette[16];
-  int dac_read_index = 0, dac_write_index = 0;
-  int dac_read_component = 0, dac_write_component = 0;
-  int cursor_column = 0, cursor_row = 0;  // 0-based
-  uint8_t cursor_start = 6, cursor_end = 7;
-  int display_page = 0;
-
-  // Console
-  uint8_t attribute = 7;
-  uint8_t startup_attribute = 7;
-  std::string previous_line;       // what the last ReadLine ended with
-  bool break_pending = false;      // console break waiting to act
-  uint8_t extended_pending = 0;    // scan code WaitKey delivers next
-  bool has_extended_pending = false;
-
-  // BIOS
-  uint8_t bios_data[kBiosDataSize];
-  std::deque<uint16_t> key_buffer;
-  InterruptHandler vectors[256];
-  InterruptHandler saved_vectors[256];
-
-  // Clock, in nanoseconds since start.
-  int64_t clock_ns = 0;
-  int64_t last_tick_ns = -1;       // the clock when Tick last ran
-  int polls_since_tick = 0;
-  int64_t start_real_ns = 0;
-  int64_t next_present_ns = 0;     // the next retrace at which a frame is shown (real time)
-  int64_t delay_debt_ns = 0;       // port 43h reads not yet waited for (real time)
-  int64_t pace_deadline_ns = 0;
-  int last_retrace_state = -1;
-
-  // Key script
-  size_t next_key = 0;
-  int64_t last_press_ns = 0;
-
   bool close_requested = false;    // the user closed the window
-
-  // Sound
-  SoundState sound;
 
   std::vector<void (*)()> at_end;
   std::string exit_message;        // shown on the host's error output at the end
@@ -111,6 +86,73 @@ struct Machine {
   std::unique_ptr<char[]> end_reserve;
 };
 
+// The VGA: video memory and modes, fonts (vga_modes.cpp), the DAC
+// (vga_dac.cpp), the cursor and display page of the video BIOS
+// (video_bios.cpp).
+struct VgaState {
+  int mode = 3;
+  int rows = kTextRows;
+  int char_height = 16;
+  bool scan_lines_400 = true;     // what the next mode set uses
+  uint8_t text[kTextMemorySize];
+  uint8_t graphics[kGraphicsMemorySize];
+  uint8_t font[256 * 32];          // block 0, 32 bytes per glyph slot
+  uint8_t dac[kPaletteBytes];
+  uint8_t attribute_palette[16];
+  int dac_read_index = 0, dac_write_index = 0;
+  int dac_read_component = 0, dac_write_component = 0;
+  int cursor_column = 0, cursor_row = 0;  // 0-based
+  uint8_t cursor_start = 6, cursor_end = 7;
+  int display_page = 0;
+  int display_combination_code = -1;  // reported instead of the adapter's own
+};
+
+// The console (console.cpp).
+struct ConsoleState {
+  uint8_t attribute = 7;
+  uint8_t startup_attribute = 7;
+  std::string previous_line;       // what the last ReadLine ended with
+  bool break_pending = false;      // console break waiting to act
+  uint8_t extended_pending = 0;    // scan code WaitKey delivers next
+  bool has_extended_pending = false;
+};
+
+// The BIOS data area and interrupt vectors (bios.cpp) and the keyboard
+// buffer (keyboard.cpp).
+struct BiosState {
+  uint8_t bios_data[kBiosDataSize];
+  std::deque<uint16_t> key_buffer;
+  InterruptHandler vectors[256];
+  InterruptHandler saved_vectors[256];
+};
+
+// The run's clock, in nanoseconds since start, the retrace and the delay
+// unit (clock.cpp, vga_crt.cpp).
+struct ClockState {
+  int64_t clock_ns = 0;
+  int64_t last_tick_ns = -1;       // the clock when Tick last ran
+  int polls_since_tick = 0;
+  int64_t start_real_ns = 0;
+  int64_t next_present_ns = 0;     // the next retrace at which a frame is shown (real time)
+  int64_t delay_debt_ns = 0;       // port 43h reads not yet waited for (real time)
+  int64_t pace_deadline_ns = 0;
+  int last_retrace_state = -1;
+};
+
+// How far the run has come through its key script (clock.cpp).
+struct ScriptState {
+  size_t next_key = 0;
+  int64_t last_press_ns = 0;
+};
+
+// The machine of one run: the sum of its devices' states, each declared
+// above with the files that keep it.  A run builds a new one, so every
+// device starts as its declaration says.
+struct Machine : RunState, VgaState, ConsoleState, BiosState, ClockState, ScriptState {
+  SoundState sound;                // sound.cpp
+  ScrollbackRing scrollback;       // scrollback.cpp
+};
+
 constexpr size_t kEndReserveBytes = 4 << 20;
 
 // The machine of the current run (or of the last one, until the next
@@ -121,6 +163,9 @@ extern Machine* machine;
 // script keys that are due, presents the picture on real-time displays
 // and stops the run at --stop-at or the idle limit.
 void Tick();
+// Shows the frame on a real-time display now and sets the next retrace
+// at which one is shown.
+void PresentFrame(int64_t now);
 // The keyboard status poll, which programs make as often as once per drawn
 // character: it looks at the clock only when the clock may have moved.  On
 // the emulated clock that is when something advanced it; the real clock is
@@ -154,6 +199,13 @@ void LoadStandardPalette(int mode);
 void LoadFontGlyphs(const uint8_t* glyphs, int height, int count, int first);
 uint8_t* TextCell(int column, int row);   // 0-based
 
+// The scrollback.  A row of the text screen that leaves its top (a line
+// feed on the bottom row, a scroll of the whole width) is kept, oldest
+// first; a mode set begins a new history.  Rows blanked in place are not
+// kept: they never left the screen.
+void KeepLeavingRow(const uint8_t* row);   // kTextRowBytes of cells
+void BeginScrollbackHistory();
+
 // The devices behind the I/O ports.
 uint8_t DacPortRead(uint16_t port);       // 3C8h write index, 3C9h data
 void DacPortWrite(uint16_t port, uint8_t value);  // 3C7h, 3C8h, 3C9h
@@ -165,6 +217,11 @@ void Boot(HostRun& run);
 
 // After the run, the audio device gives the output back.
 void CloseSound();
+// Silent play (no audio device): mixes what would have played up to `ns`
+// of the run's clock, for the recorder that keeps the sound.
+void MixSilentSound(int64_t ns);
+// Hands the recorder the retraces that fell due before `now`.
+void RecordRetraces(int64_t now);
 
 inline void PollTick() {
   Machine& m = *machine;

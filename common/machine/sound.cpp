@@ -10,20 +10,45 @@
 namespace pc {
 namespace {
 
+// Hands samples just mixed to the recorder: they follow each other at the
+// mixing rate from the music's start.
+void TellRecorder(const int16_t* samples, size_t count) {
+  Machine& m = *machine;
+  SoundState& sound = m.sound;
+  const int64_t first_ns =
+      sound.started_ms * kNsPerMs + static_cast<int64_t>(sound.produced * kNsPerSecond / static_cast<uint64_t>(sound.rate));
+  sound.produced += count;
+  if (m.recorder) m.recorder->audio(samples, count, sound.rate, first_ns);
+}
+
 // Called by the audio device on its own thread.
 void PullSamples(int16_t* samples, size_t count) {
   SoundState& sound = machine->sound;
   sound.mixer(samples, count);
   if (sound.recording) sound.recorded.insert(sound.recorded.end(), samples, samples + count);
+  TellRecorder(samples, count);
 }
 
-// Silent play: mixes now exactly what would have played so far.  False
-// when memory runs out.
-bool MixSilentPlay(SoundState& sound) noexcept {
+// Silent play: mixes exactly what would have played up to that moment of
+// the run's clock (in whole milliseconds, as the music's start is), when
+// --audio-out or the recorder keeps it.  False when memory runs out.
+bool MixSilentPlay(SoundState& sound, int64_t ns) noexcept {
+  if (!sound.recording && !machine->recorder) return true;
+  const int64_t elapsed_ms = ns / kNsPerMs - sound.started_ms;
+  const uint64_t due = elapsed_ms > 0 ? static_cast<uint64_t>(elapsed_ms) * static_cast<uint64_t>(sound.rate) / 1000 : 0;
+  if (due <= sound.produced) return true;
+  const size_t count = static_cast<size_t>(due - sound.produced);
   try {
-    const int64_t elapsed_ms = static_cast<int64_t>(ClockMilliseconds()) - sound.started_ms;
-    sound.recorded.resize(static_cast<size_t>(elapsed_ms * sound.rate / 1000));
-    sound.mixer(sound.recorded.data(), sound.recorded.size());
+    if (sound.recording) {
+      sound.recorded.resize(sound.recorded.size() + count);
+      int16_t* samples = sound.recorded.data() + sound.recorded.size() - count;
+      sound.mixer(samples, count);
+      TellRecorder(samples, count);
+    } else {
+      std::vector<int16_t> samples(count);
+      sound.mixer(samples.data(), count);
+      TellRecorder(samples.data(), count);
+    }
     return true;
   } catch (const std::bad_alloc&) {
     return false;
@@ -55,6 +80,13 @@ void WriteRecording(Machine& m, bool complete) noexcept {
 
 }  // namespace
 
+void MixSilentSound(int64_t ns) {
+  SoundState& sound = machine->sound;
+  if (!sound.playing || sound.live) return;
+  // Memory running out here leaves the rest to the end, which says so.
+  MixSilentPlay(sound, ns);
+}
+
 void CloseSound() {
   Machine& m = *machine;
   if (m.audio) m.audio->close();
@@ -76,6 +108,7 @@ void StartSound(int rate, SoundMixer mixer) {
   sound.mixer = mixer;
   sound.recording = !m.options.audio_out.empty();
   sound.recorded.clear();
+  sound.produced = 0;
   sound.started_ms = static_cast<int64_t>(ClockMilliseconds());
   sound.playing = true;
   sound.live = m.audio && m.audio->play(rate, PullSamples);
@@ -105,7 +138,7 @@ void StopSound() noexcept {
     m.audio->pause();
     sound.live = false;
   } else if (sound.recording) {
-    complete = MixSilentPlay(sound);
+    complete = MixSilentPlay(sound, Now());
   }
   if (sound.recording) {
     sound.recording = false;

@@ -28,6 +28,7 @@ void LoadFontGlyphs(const uint8_t* glyphs, int height, int count, int first) {
 void ResetVideoMode(int mode) {
   Machine& m = *machine;
   m.mode = mode;
+  BeginScrollbackHistory();
   if (mode == kGraphicsMode) {
     std::memset(m.graphics, 0, sizeof m.graphics);
     SetCharHeight(8);

@@ -42,6 +42,12 @@ void Scroll(int top, int left, int bottom, int right, int lines, uint8_t fill, b
   right = std::min(right, kTextColumns - 1);
   if (top < 0 || left < 0 || top > bottom || left > right) return;
   const int height = bottom - top + 1;
+  // Rows that a scroll of the whole width moves out of the top of the
+  // screen are kept for the scrollback; a window blanked whole (no count
+  // of lines) loses its rows in place.
+  if (up && top == 0 && left == 0 && right == kTextColumns - 1 && lines >= 1 && lines <= height) {
+    for (int r = 0; r < lines; ++r) KeepLeavingRow(TextCell(0, r));
+  }
   if (lines <= 0 || lines > height) lines = height;
   const size_t width = static_cast<size_t>(right - left + 1) * 2;
   if (up) {

@@ -9,6 +9,7 @@
 
 #include "host_displays.h"
 #include "machine.h"
+#include "recorder_module.h"
 
 namespace {
 
@@ -63,6 +64,21 @@ int RunProgram(int argc, char** argv, const char* name, ProgramBody body, const 
     std::fprintf(stderr, "%s: %s\n", name, error.c_str());
     return 2;
   }
+  // A run that records loads the recorder now, before anything runs.
+  const RecordSettings record = run.options.record;
+  const RecorderModule* recorder = nullptr;
+  if (!record.path.empty()) {
+    recorder = LoadRecorderModule(error);
+    if (!recorder) {
+      std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+      return 2;
+    }
+    if (!recorder->format_known(record.path.c_str())) {
+      std::fprintf(stderr, "%s: bad host option --record=%s: the file name ends in %s\n", name,
+                   QuoteForMessage(record.path).c_str(), recorder->formats());
+      return 2;
+    }
+  }
   IgnoreWriteSignals();
   run.program_name = name;
   // Only what the devices need: the key script is held once, by the run.
@@ -71,8 +87,19 @@ int RunProgram(int argc, char** argv, const char* name, ProgramBody body, const 
   device_options.scale = run.options.scale;
   device_options.colours = run.options.colours;
   device_options.verbose = run.options.verbose;
-  run.open_devices = [options = std::move(device_options), name] {
+  run.open_devices = [options = std::move(device_options), name, record, recorder] {
     HostDevices devices;
+    // The recording's file is made before anything shows, so that a file
+    // that cannot be made stops the run before it starts.
+    if (recorder) {
+      std::string error;
+      devices.recorder.reset(recorder->create(&record, name, &error));
+      if (!devices.recorder) {
+        std::fprintf(stderr, "%s: cannot record to %s: %s\n", name, QuoteForMessage(record.path).c_str(),
+                     error.c_str());
+        std::exit(2);
+      }
+    }
     devices.display = OpenDisplay(options, name);
     // The headless display keeps to the emulated clock and has no sound.
     if (devices.display->real_time()) devices.audio = CreateAudioDevice(options.verbose);

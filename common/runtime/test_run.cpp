@@ -12,6 +12,7 @@ int RunTestProgram(const std::vector<std::string>& host_options, const std::func
   std::vector<std::string> words = {"test"};
   words.insert(words.end(), host_options.begin(), host_options.end());
   std::vector<char*> argv;
+  argv.reserve(words.size());
   for (auto& w : words) argv.push_back(w.data());
   HostRun run;
   std::vector<std::string> args;
@@ -23,9 +24,9 @@ int RunTestProgram(const std::vector<std::string>& host_options, const std::func
   run.program_name = "test";
   run.display_combination_code = setup.display_combination_code;
   run.write_outputs = RunOutputs(run.options);
-  if (setup.display) {
-    auto display = std::make_shared<std::unique_ptr<Display>>(std::move(setup.display));
-    run.open_devices = [display] { return HostDevices{std::move(*display), nullptr}; };
+  if (setup.display || setup.audio) {
+    auto devices = std::make_shared<HostDevices>(HostDevices{std::move(setup.display), std::move(setup.audio), nullptr});
+    run.open_devices = [devices] { return std::move(*devices); };
   }
   return RunOnMachine(std::move(run), body);
 }

@@ -8,6 +8,9 @@
 
 // The palette the latest FadeOut read from the adapter, and the values a
 // fade last wrote: 256 entries of red, green and blue, 6 bits each.
+// Program-wide, as the programs have them: they outlive a run, so a test
+// sets or reads them here directly, and sets them before a run that needs
+// them to hold something.
 extern uint8_t SavedPalette[kPaletteBytes];
 extern uint8_t WorkPalette[kPaletteBytes];
 

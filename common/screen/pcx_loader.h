@@ -5,7 +5,8 @@
 #include <cstdint>
 
 // Set by the caller before each ShowPcx: where the picture's bytes are and
-// how many there are.
+// how many there are.  Program-wide, as the programs have them; a test or
+// fuzz target sets them here in the same way, inside its run.
 extern const uint8_t* PcxData;
 extern uint16_t PcxSize;
 

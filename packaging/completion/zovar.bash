@@ -20,7 +20,7 @@ _zovar_programs()
         --colors)
             COMPREPLY=($(compgen -W '24bit 256 16' -- "$cur"))
             return ;;
-        --snapshot)
+        --snapshot|--tall-snapshot)
             _filedir png
             return ;;
         --dump)
@@ -29,18 +29,21 @@ _zovar_programs()
         --audio-out)
             _filedir wav
             return ;;
+        --record)
+            _filedir '@(mp4|webm|mkv|gif|apng)'
+            return ;;
         --keys-file)
             _filedir
             return ;;
-        --keys|--idle-limit|--stop-at)
+        --keys|--idle-limit|--stop-at|--scrollback|--record-size|--record-from|--record-to)
             return ;;
     esac
     $split && return
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--display= --keys= --keys-file= --idle-limit= --stop-at=
-            --snapshot= --dump= --audio-out= --adapter= --scale= --colors= --verbose
-            --help --version' -- "$cur"))
+            --snapshot= --tall-snapshot= --scrollback= --dump= --audio-out= --record= --record-size=
+            --record-from= --record-to= --adapter= --scale= --colors= --verbose --help --version' -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return
     fi

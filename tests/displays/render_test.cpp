@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "adapter_state.h"
+#include "shown_state.h"
 #include "vga_render.h"
 
 namespace {
@@ -149,6 +150,63 @@ TEST(RenderTest, Mode13hMapsEachPixelThroughTheDac) {
   ASSERT_EQ(f.height, 200);
   for (int i : {0, 1, 319, 320, 31999, 63999}) {
     EXPECT_EQ(Pixel(f, i % 320, i / 320), DacRgb(a, static_cast<uint8_t>(i * 7))) << i;
+  }
+}
+
+// A display that saw a few cells change draws only those cells into the
+// frame it showed; the result must be the frame drawn whole.
+TEST(RenderTest, ChangedCellsDrawnAloneGiveTheWholeFrame) {
+  struct Case {
+    const char* name;
+    void (*change)(AdapterState&, bool& blink_on);
+    size_t most_cells;   // at most this many cells drawn
+  } cases[] = {
+      {"a character", [](AdapterState& a, bool&) { a.text[(3 * 80 + 5) * 2] ^= 0x55; }, 1},
+      {"an attribute", [](AdapterState& a, bool&) { a.text[(3 * 80 + 5) * 2 + 1] ^= 0x21; }, 1},
+      {"the last cell", [](AdapterState& a, bool&) { a.text[(24 * 80 + 79) * 2] ^= 0x0F; }, 1},
+      {"the cursor's place", [](AdapterState& a, bool&) { a.video.cursor_row = 0, a.video.cursor_column = 79; }, 2},
+      {"the cursor's shape", [](AdapterState& a, bool&) { a.video.cursor_start = 0; }, 2},
+      {"the blink phase", [](AdapterState&, bool& blink_on) { blink_on = !blink_on; }, 2000},
+  };
+  for (const Case& c : cases) {
+    AdapterState a;
+    a.MakeBusy(3);
+    bool blink_on = true;
+    Frame shown_frame;
+    RenderFrame(a.video, blink_on, shown_frame);
+    ShownState shown;
+    Remember(shown, a.video, blink_on);
+    c.change(a, blink_on);
+    std::vector<int> cells;
+    ASSERT_TRUE(ChangedCells(shown, a.video, blink_on, cells)) << c.name;
+    EXPECT_GE(cells.size(), 1u) << c.name;
+    EXPECT_LE(cells.size(), c.most_cells) << c.name;
+    RenderTextCells(a.video, blink_on, cells, shown_frame);
+    Frame whole;
+    RenderFrame(a.video, blink_on, whole);
+    EXPECT_TRUE(shown_frame.rgb == whole.rgb) << c.name;
+  }
+}
+
+TEST(RenderTest, ChangesBeyondTheCellsAskForTheWholeFrame) {
+  const struct {
+    const char* name;
+    void (*change)(AdapterState&);
+  } cases[] = {
+      {"a glyph", [](AdapterState& a) { a.font[65 * 32 + 3] ^= 1; }},
+      {"a DAC entry", [](AdapterState& a) { a.dac[7] ^= 1; }},
+      {"the attribute palette", [](AdapterState& a) { a.palette[3] ^= 1; }},
+      {"the rows", [](AdapterState& a) { a.video.rows = 50, a.video.char_height = 8; }},
+      {"the mode", [](AdapterState& a) { a.video.mode = 0x13; }},
+  };
+  for (const auto& c : cases) {
+    AdapterState a;
+    a.MakeBusy(3);
+    ShownState shown;
+    Remember(shown, a.video, true);
+    c.change(a);
+    std::vector<int> cells;
+    EXPECT_FALSE(ChangedCells(shown, a.video, true, cells)) << c.name;
   }
 }
 

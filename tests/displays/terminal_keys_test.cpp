@@ -45,6 +45,48 @@ TEST(TerminalKeysTest, SequencesGiveTheBiosCodes) {
   for (const auto& c : cases) EXPECT_EQ(Decode(c.input, false), c.keys) << c.input;
 }
 
+// The keys and view requests as words: "back"/"forward" for the wheel,
+// "page-back:0/73" for Shift+PgUp with the key it carries.
+std::string DecodeWithView(std::string input) {
+  std::vector<TerminalKey> keys;
+  DecodeTerminalKeys(input, false, keys);
+  std::string words;
+  for (const auto& k : keys) {
+    if (!words.empty()) words += ' ';
+    switch (k.view) {
+      case ViewRequest::kWheelBack: words += "back"; break;
+      case ViewRequest::kWheelForward: words += "forward"; break;
+      case ViewRequest::kPageBack: words += "page-back:"; break;
+      case ViewRequest::kPageForward: words += "page-forward:"; break;
+      case ViewRequest::kNone: break;
+    }
+    if (k.key.valid) words += std::to_string(k.key.ascii) + "/" + std::to_string(k.key.scan);
+  }
+  return words;
+}
+
+TEST(TerminalKeysTest, MouseReportsGiveTheWheelAndNothingElse) {
+  const struct {
+    const char* input;
+    const char* words;
+  } cases[] = {
+      {"\x1b[<64;10;5M\x1b[<65;1;1M", "back forward"},
+      {"\x1b[<80;10;5M", "back"},                           // with Ctrl held
+      {"\x1b[<0;10;5M\x1b[<0;10;5m\x1b[<35;3;4Mq", "113/16"},   // a click and a move: dropped
+      {"\x1b[M`!!\x1b[Ma!!", "back forward"},               // the older form, 32 more than each value
+      {"\x1b[M !!z", "122/44"},
+      {"\x1b[5;2~\x1b[6;2~", "page-back:0/73 page-forward:0/81"},
+      {"\x1b[5~\x1b[5;5~", "0/73 0/132"},                   // PgUp alone and with Ctrl are keys
+  };
+  for (const auto& c : cases) EXPECT_EQ(DecodeWithView(c.input), c.words) << c.input;
+  // A report cut short waits for the rest.
+  std::string left;
+  EXPECT_EQ(Decode("\x1b[<64;10", false, &left), "");
+  EXPECT_EQ(left, "\x1b[<64;10");
+  EXPECT_EQ(Decode("\x1b[M`!", false, &left), "");
+  EXPECT_EQ(left, "\x1b[M`!");
+}
+
 TEST(TerminalKeysTest, LongNumbersInASequenceStopGrowing) {
   // Ten digits and more would overflow a number that kept growing.
   const struct {

@@ -151,9 +151,9 @@ TEST(TerminalPainterTest, TheLastScreenLeavesItsRowsAboveTheCursor) {
   a.video.cursor_row = 4;
   const std::string left = ScreenLeftBehind(a.video);
   EXPECT_EQ(Count(left, "\r\n"), 3u);   // rows 1 to 3, the blank row between kept
-  EXPECT_NE(left.find("O"), std::string::npos);
+  EXPECT_NE(left.find('O'), std::string::npos);
   EXPECT_NE(left.find("!\x1b[0m\r\n"), std::string::npos);   // trailing blanks dropped
-  EXPECT_EQ(left.find("x"), std::string::npos);
+  EXPECT_EQ(left.find('x'), std::string::npos);
   a.video.mode = kGraphicsMode;
   EXPECT_EQ(ScreenLeftBehind(a.video), "");
 }

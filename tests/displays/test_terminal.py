@@ -130,7 +130,7 @@ class TerminalDisplayTest(unittest.TestCase):
                 tmp, zovar.program("display_probe"))
             self.tmux = Tmux(tmp, command, width=100, height=30)
             self.addCleanup(self.tmux.close)
-            self.tmux.wait_for("DISPLAY PROBE", timeout=20)
+            self.tmux.wait_for("DISPLAY PROBE")
             self.tmux.send("Escape")
             self.assert_terminal_restored(3)
 

@@ -263,6 +263,91 @@ TEST(MiniMod, StopSurvivesMemoryRunningOut) {
   EXPECT_EQ(ReadWav(wav).size(), 10000u);
 }
 
+// What the machine asked of the host's devices, in order, and the source
+// the audio device pulls samples from while it plays.
+struct HostLog {
+  std::vector<std::string> events;
+  AudioSource source = nullptr;
+
+  // The audio thread's part: pulls samples while the device plays.
+  void Pull(std::vector<int16_t>& heard, size_t count) const {
+    if (!source) return;
+    std::vector<int16_t> samples(count);
+    source(samples.data(), count);
+    heard.insert(heard.end(), samples.begin(), samples.end());
+  }
+};
+
+class LoggedAudio : public AudioDevice {
+ public:
+  explicit LoggedAudio(HostLog& log) : log_(log) {}
+  void init() override { log_.events.push_back("init"); }
+  bool play(int rate, AudioSource source) override {
+    log_.events.push_back("play " + std::to_string(rate));
+    log_.source = source;
+    return true;
+  }
+  void lock() override {}
+  void unlock() override {}
+  void pause() override {
+    log_.events.push_back("pause");
+    log_.source = nullptr;
+  }
+  void close() override { log_.events.push_back("close"); }
+
+ private:
+  HostLog& log_;
+};
+
+class LoggedDisplay : public Display {
+ public:
+  explicit LoggedDisplay(HostLog& log) : log_(log) {}
+  bool real_time() const override { return false; }
+  void present() override {}
+  void poll() override {}
+  void wait(int) override {}
+  void shutdown() override { log_.events.push_back("display shutdown"); }
+
+ private:
+  HostLog& log_;
+};
+
+// On an audio output the music is what the device pulls, and ModStop only
+// pauses the device: once it returns nothing is pulled, and the device is
+// given back after the run, when the display has closed, so that the sound
+// libraries' slow close falls outside the program's time.  The WAV file
+// holds exactly what the device pulled.
+TEST(MiniMod, StopPausesTheDeviceAndTheRunClosesIt) {
+  Scratch scratch;
+  const std::string wav = scratch.path("out.wav");
+  HostLog log;
+  std::vector<int16_t> heard;
+  TestMachine setup;
+  setup.display = std::make_unique<LoggedDisplay>(log);
+  setup.audio = std::make_unique<LoggedAudio>(log);
+  uint16_t status = 99;
+  const int code = RunTestProgram(
+      {"--audio-out=" + wav},
+      [&] {
+        ModInit();
+        ModSetVolumes(255, 255, 255, 255);
+        ModPlay(status, 2, 10000, 0, kModLoopFromStart, ZOVAR_MODULE);
+        log.Pull(heard, 4096);
+        log.Pull(heard, 4096);
+        ModStop();
+        log.events.push_back("stopped");
+        log.Pull(heard, 4096);
+      },
+      std::move(setup));
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(status, kModPlaying);
+  EXPECT_EQ(log.events,
+            (std::vector<std::string>{"init", "play 10000", "pause", "stopped", "display shutdown", "close"}));
+  ASSERT_EQ(heard.size(), 8192u);
+  EXPECT_FALSE(Silent(heard));
+  EXPECT_EQ(ReadWav(wav), heard);
+}
+
 // A host stop (here the --stop-at limit) ends the music as ModStop does,
 // and the music written covers the run up to that moment.
 TEST(MiniMod, HostStopEndsTheMusic) {

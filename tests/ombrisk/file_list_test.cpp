@@ -80,6 +80,7 @@ class FileListOrder : public ::testing::Test {
 
   static std::vector<std::string> host_names(const std::vector<Listed>& list) {
     std::vector<std::string> names;
+    names.reserve(list.size());
     for (const Listed& e : list) names.push_back(e.host_name);
     return names;
   }

@@ -26,8 +26,11 @@ std::unique_ptr<AudioDevice> CreateAudioDevice(bool verbose);
 
 // --snapshot: a picture of the screen as a PNG file.
 void WriteSnapshot(const std::string& path);
+// --tall-snapshot: the rows the scrollback kept and the screen as one tall
+// PNG file (in mode 13h, where nothing is kept, the --snapshot picture).
+void WriteTallSnapshot(const std::string& path);
 // --dump: the machine's state as JSON, with the run's exit status.
 void WriteDump(const std::string& path, int code);
 // What a run with these options leaves behind as it ends: the snapshot
-// and the dump it asks for.
+// (ordinary and tall) and the dump it asks for.
 std::function<void(int code)> RunOutputs(const HostOptions& options);

@@ -32,6 +32,17 @@ struct VideoState {
 
 VideoState CurrentVideo();
 
+// The scrollback: the text rows that have left the top of the screen since
+// the last mode set, oldest first (see --scrollback).
+struct ScrollbackState {
+  size_t rows = 0;        // rows kept now
+  uint64_t total = 0;     // rows kept since the history began, the dropped ones too
+  uint64_t history = 0;   // changes whenever a new history begins
+};
+ScrollbackState CurrentScrollback();
+// Kept row `index`, 0 the oldest: kTextRowBytes of cells.
+const uint8_t* ScrollbackRow(size_t index);
+
 // Keys from the host keyboard: the BIOS ascii and scan code of one key.
 void HostPressKey(uint8_t ascii, uint8_t scan);
 void HostPressCtrlBreak();
@@ -94,6 +105,33 @@ class AudioDevice {
   virtual void close() = 0;
 };
 
+// --record=FILE: the run kept as a video with its sound.
+struct RecordSettings {
+  std::string path;            // "" for none
+  int width = 0, height = 0;   // --record-size; 0: the format's own frame size
+  int64_t from_ms = 0;         // --record-from, --record-to: the span of the
+  int64_t to_ms = -1;          // run's clock kept (-1: until the run ends)
+};
+
+// An output that keeps what the display shows, and the sound, as the run
+// goes.  The machine tells it of every vertical retrace of the emulated
+// VGA (on the real clock, of the latest one at each frame the display
+// shows) and of every sound sample produced.
+class Recorder {
+ public:
+  virtual ~Recorder() = default;
+  // The retrace at `ns` of the run's clock fell due, and `video` is what
+  // the monitor shows from it until the next one.
+  virtual void retrace(int64_t ns, const VideoState& video) = 0;
+  // `count` mono samples at `rate` a second, the first of them heard at
+  // `first_ns` of the run's clock.  Called from the audio device's thread
+  // while an audio output plays.
+  virtual void audio(const int16_t* samples, size_t count, int rate, int64_t first_ns) = 0;
+  // The run ends at `end_ns` of its clock with `video` on the screen: the
+  // file is finished, what the program left as its last picture.
+  virtual void close(int64_t end_ns, const VideoState& video) = 0;
+};
+
 // The display adapter the BIOS reports (--adapter).
 enum class AdapterSetting { kVgaColor, kVgaMono, kEgaColor, kEgaMono, kMcgaColor, kMcgaMono, kCga, kMda, kNone };
 
@@ -120,7 +158,7 @@ std::string QuoteForMessage(std::string_view text);
 // A file named by a host option or a host key, as the host finds it: a
 // relative name is taken from the directory the program was started in,
 // whatever directory the program has changed to since.  Every option and
-// key that names a file goes through this.
+// key that names a file goes through this; during a run only.
 std::string PathFromStartDirectory(std::string_view path);
 
 // The host options, read before the program sees its command line.
@@ -131,12 +169,22 @@ struct HostOptions {
   int64_t idle_limit_ms = 60000;
   int64_t stop_at_ms = -1;
   std::string snapshot;
+  std::string tall_snapshot;
   std::string dump;
   std::string audio_out;
+  RecordSettings record;
   AdapterSetting adapter = AdapterSetting::kVgaColor;
   ScaleMode scale = ScaleMode::kFit;
   TerminalColours colours = TerminalColours::kAuto;
   bool verbose = false;         // the sound libraries' messages in full
+  // The text rows that leave the top of the screen kept for the displays'
+  // scrollback and --tall-snapshot, at most this many (0: none).
+  int64_t scrollback_rows = kDefaultScrollbackRows;
+  static constexpr int64_t kDefaultScrollbackRows = 10000;
+  static constexpr int64_t kMostScrollbackRows = 1000000;
+  // The directory the program was started in, taken as the options are
+  // read ("" when the host cannot say).
+  std::string start_directory;
   // True when the run is driven by a script (--keys, --keys-file or
   // --stop-at) rather than by a person at the keyboard.
   bool run_scripted() const { return scripted || stop_at_ms >= 0; }
@@ -163,6 +211,7 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::vector<s
 struct HostDevices {
   std::unique_ptr<Display> display;
   std::unique_ptr<AudioDevice> audio;
+  std::unique_ptr<Recorder> recorder;   // --record, or nullptr
 };
 
 // One run of a program as the runtime starts it.

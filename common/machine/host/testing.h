@@ -22,6 +22,8 @@ struct TestMachine {
   // real_time() is true runs the machine on the real clock, as the window
   // and terminal displays do.
   std::unique_ptr<Display> display;
+  // The run's audio device, nullptr for none (the music plays in silence).
+  std::unique_ptr<AudioDevice> audio;
   // The active display code the display-combination service reports (any
   // value, the reserved ones included); -1 leaves it to --adapter.
   int display_combination_code = -1;

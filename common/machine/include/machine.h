@@ -141,6 +141,12 @@ uint8_t* TextMemory();      // segment B800h, 32 KiB
 uint8_t* GraphicsMemory();  // segment A000h, 64 KiB (mode 13h uses 64000)
 uint8_t* BiosDataArea();    // segment 0040h, 256 bytes (break flag at 0x71)
 
+// Moves text rows 1 to `rows` up to rows 0 to `rows` - 1 of text memory:
+// the row below them (row `rows`, which may lie below the screen) is
+// copied into row `rows` - 1 and keeps its own content.  Row 0 leaves the
+// top of the screen, and the host keeps it for its scrollback.
+void ScrollTextUpOneRow(int rows);
+
 // ---------------------------------------------------------------------------
 // I/O ports: the DAC (3C7h read index, 3C8h write index, 3C9h data), the
 // input status register 3DAh (bit 3: vertical retrace) and the timer's

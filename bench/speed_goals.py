@@ -1,0 +1,209 @@
+#!/usr/bin/env python3
+"""The package's speed goals in one run: runs the benchmarks and timed
+commands behind each of them and prints what is measured now beside the
+figure measured before the work on speed and beside the goal.
+
+    bench/speed_goals.py [BUILD]
+
+BUILD is the build folder (default build/).  The corpus comes from
+$ZOVAR_CORPUS (default ../shared/corpus); without its ANSI folder the
+interpreter's corpus figure and the slow-speed drawing are skipped.  The
+idle figures watch tarquell waiting in its first form field, in a terminal
+(tmux) and in a window (Xvfb), for IDLE_SECONDS (default 20) each; the
+musintro figures run it in both displays, beside its length on the
+emulated clock.  The whole run takes about three minutes.
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+here = os.path.dirname(os.path.abspath(__file__))
+root = os.path.dirname(here)
+build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build"))
+bin_dir = os.path.join(build, "bin")
+corpus = os.environ.get("ZOVAR_CORPUS", os.path.join(root, "..", "shared", "corpus"))
+ansi_dir = os.path.join(corpus, "ansi")
+idle_seconds = int(os.environ.get("IDLE_SECONDS", "20"))
+
+rows = []  # (what, before, now, goal, met)
+
+
+def row(what, before, now, goal, met):
+    rows.append((what, before, now, goal, "yes" if met is True else "no" if met is False else "-"))
+
+
+def google_benchmark(program, filter_, env=None):
+    """The runs of a Google Benchmark program as a dict by name (the median
+    of three repetitions)."""
+    with tempfile.NamedTemporaryFile(suffix=".json") as out:
+        subprocess.run([program, "--benchmark_filter=" + filter_, "--benchmark_out=" + out.name,
+                        "--benchmark_out_format=json", "--benchmark_repetitions=3",
+                        "--benchmark_report_aggregates_only=true"],
+                       capture_output=True, text=True, env=env, check=True)
+        data = json.load(out)
+    return {b["run_name"]: b for b in data["benchmarks"] if b.get("aggregate_name") == "median"}
+
+
+def interpreter(env_corpus, label, before):
+    program = os.path.join(bin_dir, "ombrisk_bench")
+    if not os.path.exists(program):
+        row("interpreter with the key poll / libvterm, " + label, before, "not built (no libvterm)", ">= 6 (aim 10)", None)
+        return
+    env = dict(os.environ)
+    env.pop("ZOVAR_CORPUS", None)
+    if env_corpus:
+        env["ZOVAR_CORPUS"] = corpus
+    runs = google_benchmark(program, "BM_InterpreterPresto|BM_Libvterm", env)
+    ratio = runs["BM_InterpreterPresto"]["bytes_per_second"] / runs["BM_Libvterm"]["bytes_per_second"]
+    row("interpreter with the key poll / libvterm, " + label, before, "%.1fx" % ratio, ">= 6x (aim 10x)", ratio >= 6)
+
+
+def ratios():
+    runs = google_benchmark(os.path.join(bin_dir, "zovar_bench"), "BM_Decode|BM_Render")
+    for name, what, before, goal in [
+            ("BM_DecodePcx", "PCX decode 320x200, banded / memcpy", "21x (27.8x)", 10),
+            ("BM_DecodeDitheredPcx", "PCX decode 320x200, dithered / memcpy", "45x (56.5x)", 30),
+            ("BM_RenderMode13hFrame", "mode 13h frame to RGB / memcpy", "14x (15.3x)", 8),
+            ("BM_RenderTextFrame", "720x400 text frame to RGB / memcpy", "10x (14.7x)", 6)]:
+        ratio = runs[name]["memcpy_ratio"]
+        row(what, before, "%.1fx" % ratio, "%dx" % goal, ratio <= goal)
+
+
+def listing():
+    script = os.path.join(here, "list_folder.sh")
+    out = subprocess.run(["sh", script, os.path.join(bin_dir, "ombrisk"), "200000"], capture_output=True, text=True,
+                         env=dict(os.environ, RUNS="3"), check=True).stdout
+    seconds = float(out.split("\n")[1].split()[1])
+    row("ombrisk listing 200,000 files", "30k files 1.29 s (quadratic)", "%.2f s" % seconds, "< 0.5 s",
+        seconds < 0.5)
+
+
+def joined_art(size):
+    """The corpus files, each up to its end-of-file mark, joined (and
+    joined again) up to `size` bytes."""
+    parts = []
+    for name in sorted(os.listdir(ansi_dir)):
+        with open(os.path.join(ansi_dir, name), "rb") as f:
+            data = f.read()
+        parts.append(data.split(b"\x1a")[0])
+    art = b""
+    while len(art) < size:
+        for part in parts:
+            art += part
+    return art[:size]
+
+
+def slow_speed():
+    if not os.path.isdir(ansi_dir):
+        row("ombrisk drawing 1 MB of corpus art at Grave (host time)", "about 6 s (6.9 s)", "skipped: no corpus",
+            "< 0.5 s", None)
+        return
+    work = tempfile.mkdtemp()
+    try:
+        with open(os.path.join(work, "ART.ZVR"), "wb") as f:
+            f.write(joined_art(1_000_000))
+        # Grave is the fifth speed; the idle limit lets the whole file be
+        # drawn (about an hour of the emulated clock) before the run stops.
+        command = [os.path.join(bin_dir, "ombrisk"), "--display=headless", "--idle-limit=4000000",
+                   "--keys={F2}{Right}{Right}{Right}{Right}{Enter}{Enter}",
+                   "--dump=" + os.path.join(work, "dump.json"), "ART.ZVR"]
+        best = None
+        for _ in range(3):
+            start = time.monotonic()
+            subprocess.run(command, cwd=work, capture_output=True)
+            elapsed = time.monotonic() - start
+            best = elapsed if best is None else min(best, elapsed)
+        with open(os.path.join(work, "dump.json")) as f:
+            clock_ms = json.load(f)["time_ms"]
+        row("ombrisk drawing 1 MB of corpus art at Grave (host time)", "about 6 s (6.9 s)",
+            "%.3f s (emulated clock at the end: %d ms)" % (best, clock_ms), "< 0.5 s", best < 0.5)
+    finally:
+        shutil.rmtree(work)
+
+
+def idle():
+    script = os.path.join(here, "idle_cost.sh")
+    out = subprocess.run(["sh", script, os.path.join(bin_dir, "tarquell"), str(idle_seconds), "--keys={Enter}"],
+                         capture_output=True, text=True, env=dict(os.environ, SETTLE="18")).stdout
+    shares = {}
+    for line in out.splitlines():
+        fields = line.split()
+        if len(fields) >= 2 and fields[1].endswith("%") and fields[0] in ("terminal", "window"):
+            shares[fields[0]] = float(fields[1].rstrip("%"))
+    for display, before in (("window", "1.6% (1.2%)"), ("terminal", "- (0.40%)")):
+        if display in shares:
+            row("tarquell waiting in a form field, %s (share of a core)" % display, before,
+                "%.2f%%" % shares[display], "< 0.3%", shares[display] < 0.3)
+        else:
+            row("tarquell waiting in a form field, %s (share of a core)" % display, before, "skipped", "< 0.3%", None)
+
+
+def musintro_end():
+    """musintro from its start to its end on the terminal (in tmux) and in
+    the window (under Xvfb), beside its length on the emulated clock."""
+    program = os.path.join(bin_dir, "musintro")
+    work = tempfile.mkdtemp()
+    try:
+        subprocess.run([program, "--display=headless", "--dump=" + os.path.join(work, "dump.json")], cwd=bin_dir,
+                       capture_output=True)
+        with open(os.path.join(work, "dump.json")) as f:
+            emulated = json.load(f)["time_ms"] / 1000
+        timed = os.path.join(work, "timed.sh")
+        with open(timed, "w") as f:
+            # The terminal display needs the terminal as its standard output.
+            f.write('start=$(date +%%s%%N); "$@" 2>/dev/null; end=$(date +%%s%%N)\n'
+                    'echo $((end - start)) > %s/$DISPLAY_NAME\n' % work)
+        runs = []
+        if shutil.which("tmux"):
+            socket = "zovar-goals-%d" % os.getpid()
+            subprocess.run(["tmux", "-L", socket, "new-session", "-d", "-x", "100", "-y", "30", "-c", bin_dir,
+                            "DISPLAY_NAME=terminal sh %s %s --display=terminal" % (timed, program)], check=True)
+            runs.append(("terminal", socket))
+        if shutil.which("xvfb-run"):
+            subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "sh", timed, program, "--display=window"],
+                           cwd=bin_dir, env=dict(os.environ, DISPLAY_NAME="window"), capture_output=True)
+        deadline = time.monotonic() + emulated + 30
+        while not os.path.exists(os.path.join(work, "terminal")) and runs and time.monotonic() < deadline:
+            time.sleep(0.2)
+        for _, socket in runs:
+            subprocess.run(["tmux", "-L", socket, "kill-server"], capture_output=True)
+        for display in ("window", "terminal"):
+            path = os.path.join(work, display)
+            what = "musintro from start to end, %s (beside %.3f s emulated)" % (display, emulated)
+            if not os.path.exists(path):
+                row(what, "1% late", "skipped", "within 0.2%", None)
+                continue
+            with open(path) as f:
+                real = int(f.read()) / 1e9
+            late = (real - emulated) / emulated * 100
+            row(what, "1% late", "%.3f s (%+.2f%%)" % (real, late), "within 0.2%", abs(late) <= 0.2)
+    finally:
+        shutil.rmtree(work)
+
+
+def main():
+    if not os.path.isdir(bin_dir):
+        sys.exit("speed_goals: no build at %s (build first, or name one)" % build)
+    listing()
+    interpreter(True, "corpus", "4.3x (4.35x)")
+    interpreter(False, "generated stream", "3.5x (4.64x)")
+    ratios()
+    slow_speed()
+    idle()
+    musintro_end()
+    widths = [max(len(r[i]) for r in rows + [("What", "Before", "Now", "Goal", "Met")]) for i in range(5)]
+    line = "  ".join("%%-%ds" % w for w in widths)
+    print(line % ("What", "Before", "Now", "Goal", "Met"))
+    print(line % tuple("-" * w for w in widths))
+    for r in rows:
+        print(line % r)
+    print("\nBefore: the figures measured before the work on speed; in parentheses, the same"
+          "\nbenchmarks run on this machine before the change where they differ.")
+
+
+if __name__ == "__main__":
+    main()
