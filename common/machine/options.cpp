@@ -229,7 +229,8 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::vector<s
       return false;
     }
     if (arg == "--version") {
-      std::printf("%s (Zovar) %s\n", usage.name ? usage.name : "zovar", usage.version ? usage.version : "");
+      std::printf("%s (Zovar)%s%s\n", usage.name ? usage.name : "zovar", usage.version ? " " : "",
+                  usage.version ? usage.version : "");
       error.clear();
       return false;
     }
