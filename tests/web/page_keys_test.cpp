@@ -79,8 +79,9 @@ TEST(PageKeys, GiveTheWindowsCodes) {
   }
 }
 
-TEST(PageKeys, CtrlBreakAndEventsOfNoKey) {
+TEST(PageKeys, CtrlBreakCloseAndEventsOfNoKey) {
   EXPECT_TRUE(DecodePageKey(Packed(PageKeyKind::kCtrlBreak, 0)).ctrl_break);
+  EXPECT_TRUE(DecodePageKey(Packed(PageKeyKind::kClose, 0)).close);
   // Values outside their kind's range, control characters and unknown
   // kinds give no key.
   for (int event : {Packed(PageKeyKind::kNamed, 99), Packed(PageKeyKind::kKeypad, 15),
@@ -89,6 +90,7 @@ TEST(PageKeys, CtrlBreakAndEventsOfNoKey) {
     const PageKey key = DecodePageKey(event);
     EXPECT_FALSE(key.bios.valid);
     EXPECT_FALSE(key.ctrl_break);
+    EXPECT_FALSE(key.close);
   }
 }
 

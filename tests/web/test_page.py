@@ -263,6 +263,80 @@ class Page(unittest.TestCase):
         page = b"".join(int(s).to_bytes(2, "little", signed=True) for s in samples)
         self.assertEqual(page, native)
 
+    def wait_for_native(self, name, keys, options=(), folder=None):
+        expected, folder = native_run(name, keys, options, folder)
+        shutil.rmtree(folder)
+        self.wait_for_frame(expected)
+
+    def type(self, *keys):
+        """Keys as a user types them: (key, code, text, windows key code)."""
+        for key, code, text, key_code in keys:
+            self.browser.key(key, code=code, text=text, key_code=key_code)
+
+    def test_keys_typed_on_the_page_reach_the_program(self):
+        # A person's run: the keys come from the browser's key events, and
+        # from the row of keys under the screen.
+        self.browser.open(self.url("tarquell", bare=False))
+        self.wait_for_native("tarquell", "")
+        enter = ("Enter", "Enter", "\r", 13)
+        letters = [(c, "Key" + c.upper(), c, ord(c.upper())) for c in "vexx"]
+        self.type(("Down", "ArrowDown", None, 40), ("Up", "ArrowUp", None, 38))
+        self.type(enter, ("V", "KeyV", "V", 86), *letters[1:], enter)
+        self.wait_for_native("tarquell", "{Down}{Up}{Enter}Vexx{Enter}")
+        # The row's Backspace and Enter, clicked.
+        self.browser.evaluate("""[...document.querySelectorAll('#key-row button')]
+            .find(b => b.textContent === 'Enter').click(), true""")
+        self.wait_for_native("tarquell", "{Down}{Up}{Enter}Vexx{Enter}{Enter}")
+
+    def test_keys_the_browser_would_take_go_to_the_program(self):
+        self.browser.open(self.url("tarquell", bare=False))
+        self.browser.wait_for("window.zovarPage.test.frames > 0")
+        self.browser.evaluate("""window.prevented = [];
+            addEventListener('keydown', e => prevented.push(e.key + ':' + e.defaultPrevented)), true""")
+        self.type(("Tab", "Tab", None, 9), ("F5", "F5", None, 116), ("Backspace", "Backspace", None, 8),
+                  ("ArrowDown", "ArrowDown", None, 40), ("F1", "F1", None, 112))
+        self.assertEqual(self.browser.evaluate("prevented"),
+                         ["Tab:true", "F5:true", "Backspace:true", "ArrowDown:true", "F1:true"])
+
+    def test_ctrl_break_from_ctrl_pause_and_from_the_key_row(self):
+        native = subprocess.run([program("morgavel"), "--display=headless", "--keys={Ctrl-Break}"],
+                                capture_output=True, timeout=60, cwd=tempfile.gettempdir())
+        for how in ("keys", "row"):
+            with self.subTest(how):
+                self.browser.open(self.url("morgavel", bare=False))
+                self.browser.wait_for("window.zovarPage.test.frames > 0")
+                if how == "keys":
+                    self.browser.key("Pause", code="Pause", modifiers=2, key_code=19)
+                else:
+                    self.browser.evaluate("""[...document.querySelectorAll('#key-row button')]
+                        .find(b => b.textContent === 'Ctrl-Break').click(), true""")
+                status = self.browser.wait_for("document.body.dataset.exit", timeout=60)
+                self.assertEqual(int(status), native.returncode)
+
+    def test_programs_button_ends_the_run_as_closing_the_window(self):
+        # The run ends with status 255, as a window closed under it, and
+        # the list comes back.
+        self.browser.open(self.url("tarquell", bare=False))
+        self.browser.wait_for("window.zovarPage.test.frames > 0")
+        self.browser.evaluate("document.getElementById('back').click(), true")
+        self.assertEqual(self.browser.wait_for("document.body.dataset.exit", timeout=60), "255")
+        self.browser.wait_for("!document.getElementById('start').hidden")
+
+    def test_files_given_to_the_page_are_listed_by_ombrisk(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            given = os.path.join(tmp, "sunset2.zvr")
+            shutil.copy(SAMPLE, given)
+            self.browser.call("DOM.enable", session=True)
+            document = self.browser.call("DOM.getDocument", session=True)["root"]["nodeId"]
+            chooser = self.browser.call("DOM.querySelector", session=True, nodeId=document,
+                                        selector="#file-chooser")["nodeId"]
+            self.browser.call("DOM.setFileInputFiles", session=True, nodeId=chooser, files=[given])
+            self.browser.wait_for("document.getElementById('status').textContent.includes('added')")
+            self.browser.evaluate("window.zovarPage.run('ombrisk', '{Down}'), true")
+            folder = native_folder()
+            shutil.copy(SAMPLE, os.path.join(folder, "sunset2.zvr"))
+            self.wait_for_native("ombrisk", "{Down}", folder=folder)
+
     def test_start_screen_lists_the_programs(self):
         names = self.browser.evaluate("[...document.querySelectorAll('#programs .name')].map(e => e.textContent)")
         self.assertEqual(names, ["tarquell", "morgavel", "picintro", "musintro", "ombrisk"])

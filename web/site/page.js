@@ -19,7 +19,7 @@
   const MODULE_NAME = "mo-zovar.dat";
 
   // The packed key events the C++ side decodes (web/src/web_keys.h).
-  const KIND_CHARACTER = 1, KIND_NAMED = 2, KIND_KEYPAD = 3, KIND_BREAK = 4;
+  const KIND_CHARACTER = 1, KIND_NAMED = 2, KIND_KEYPAD = 3, KIND_BREAK = 4, KIND_CLOSE = 5;
   const SHIFT = 1 << 20, CTRL = 1 << 21, ALT = 1 << 22, NUM_LOCK = 1 << 23;
   const NAMED = {
     Enter: 0, Escape: 1, Backspace: 2, Tab: 3, ArrowUp: 4, ArrowDown: 5, ArrowLeft: 6, ArrowRight: 7,
@@ -56,6 +56,7 @@
   let ended = false;              // the last program has ended; its screen stays
   let gestured = false;           // the user has clicked or pressed a key
   let muted = false;
+  let leaving = false;            // the list was asked for while a program ran
   const audio = { context: null, gain: null, node: null, rate: 0, open: false, pump: 0, pumped: 0, pumpStart: 0 };
   const inputs = new Map();       // name -> bytes: the files a run starts with
   const dropped = new Map();      // name -> bytes: files the user gave
@@ -108,9 +109,9 @@
       document.title = bare ? name : name + " \u2014 Zovar";
     },
     pictureArea() {
-      if (bare || document.fullscreenElement === null && !$("frame").clientWidth) return [0, 0];
-      const ratio = window.devicePixelRatio || 1;
       const frame = $("frame");
+      if (bare || !frame.clientWidth || !frame.clientHeight) return [0, 0];
+      const ratio = window.devicePixelRatio || 1;
       return [Math.floor(frame.clientWidth * ratio), Math.floor(frame.clientHeight * ratio)];
     },
     show(rgba, width, height) {
@@ -373,7 +374,7 @@
     running = null;
     ended = false;
     keys = [];
-    document.body.removeAttribute("data-exit");
+    // data-exit stays: the last program's status until the next one starts.
     document.title = "Zovar membership package";
     $("screen").hidden = true;
     $("start").hidden = false;
@@ -423,6 +424,8 @@
     document.body.setAttribute("data-exit", String(status));
     document.title = name + " (ended) \u2014 Zovar";
     setStatus("ended with exit status " + status + ": press a key or click for the list");
+    if (leaving && !bare) showStart();
+    leaving = false;
   }
 
   // A program with sound starts on the user's click or key, so that the
@@ -563,8 +566,10 @@
     $("full-screen").addEventListener("click", toggleFullScreen);
     $("mute").addEventListener("click", () => setMuted(!muted));
     $("back").addEventListener("click", () => {
+      // A running program ends as its window's closing ends it.
       if (running && !ended) {
-        press(KIND_BREAK << 24);
+        leaving = true;
+        press(KIND_CLOSE << 24);
         return;
       }
       showStart();

@@ -102,12 +102,15 @@ class PageDisplay : public Display {
   bool BlinkOn() const { return ((MonotonicNs() - start_ns_) / kBlinkPeriodNs) % 2 == 0; }
 
   // Takes the keys the page has queued; true when any reached the BIOS
-  // buffer (or Ctrl-Break acted).
+  // buffer (or Ctrl-Break acted, or the page asked the program to end).
   bool Deliver() {
     bool delivered = held_.Deliver();
     for (int event = PageNextKey(); event >= 0; event = PageNextKey()) {
       const PageKey key = DecodePageKey(event);
-      if (key.ctrl_break) {
+      if (key.close) {
+        HostCloseRequested();
+        delivered = true;
+      } else if (key.ctrl_break) {
         held_.PressCtrlBreak();
         delivered = true;
       } else if (key.bios.valid) {

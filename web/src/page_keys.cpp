@@ -15,6 +15,9 @@ PageKey DecodePageKey(int event) {
     case PageKeyKind::kCtrlBreak:
       key.ctrl_break = true;
       break;
+    case PageKeyKind::kClose:
+      key.close = true;
+      break;
     case PageKeyKind::kNamed:
       if (value <= static_cast<int>(PcKey::kF12)) key.bios = NamedPcKey(static_cast<PcKey>(value), m);
       break;

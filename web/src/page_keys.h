@@ -15,6 +15,7 @@ enum class PageKeyKind {
   kNamed = 2,      // value: a PcKey
   kKeypad = 3,     // value: the keypad key: 0-9, 10 the point, 11-14 + - * /
   kCtrlBreak = 4,
+  kClose = 5,  // the page leaves the program, as closing its window does
 };
 
 // Modifier bits of a packed event.
@@ -26,6 +27,7 @@ constexpr int kPageNumLock = 1 << 23;
 struct PageKey {
   BiosKey bios;
   bool ctrl_break = false;
+  bool close = false;
 };
 
 PageKey DecodePageKey(int event);
