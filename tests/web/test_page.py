@@ -209,6 +209,32 @@ class Page(unittest.TestCase):
         if room_height >= 400 and room_width * 3 / 4 >= 400:
             self.assertEqual(height % 400, 0)
 
+    def test_full_screen_from_the_button_and_alt_enter(self):
+        self.browser.open(self.url("tarquell", "", bare=False))
+        self.browser.wait_for("window.zovarPage.test.frames > 0")
+        x, y = self.browser.evaluate("""(() => {
+            const r = document.getElementById('full-screen').getBoundingClientRect();
+            return [r.left + r.width / 2, r.top + r.height / 2];
+        })()""")
+        self.browser.click(x, y)
+        self.browser.wait_for("document.fullscreenElement && document.fullscreenElement.id === 'screen'")
+        # The picture fills the screen at 4:3 once the program draws again.
+        self.browser.wait_for("""(() => {
+            const c = document.getElementById('canvas'), r = c.getBoundingClientRect();
+            return Math.abs(r.width / r.height - 4 / 3) < 0.01 &&
+                   (Math.abs(r.height - innerHeight) < 2 || Math.abs(r.width - innerWidth) < 2 ||
+                    r.height % 400 === 0);
+        })()""")
+        self.browser.key("Enter", code="Enter", text="\r", modifiers=1, key_code=13)
+        self.browser.wait_for("document.fullscreenElement === null")
+
+    def test_a_link_with_keys_starts_musintro_at_once_and_silent_until_a_gesture(self):
+        self.browser.open(self.url("musintro", "", bare=False))
+        self.browser.wait_for("window.zovarPage.test.audioSamples.length > 0", timeout=30)
+        self.assertFalse(self.browser.evaluate("window.zovarPage.test.audioStarted"))
+        self.browser.key("x", code="KeyX", text="x", key_code=88)
+        self.browser.wait_for("window.zovarPage.test.audioStarted")
+
     def downloaded(self, name):
         files = self.browser.evaluate("window.zovarPage.test.files()")
         link = self.browser.evaluate(
