@@ -263,9 +263,14 @@ class Page(unittest.TestCase):
                 self.browser.open(self.url(name, keys, bare=False))
                 self.browser.wait_for("document.body.dataset.exit !== undefined", timeout=90)
                 self.assertEqual(self.downloaded(file_name), expected)
-                # A reload keeps the file in the browser's storage.
+                # A reload keeps the file in the browser's storage, until
+                # the files are cleared.
                 self.browser.open(self.base + "index.html")
                 self.assertEqual(self.downloaded(file_name), expected)
+                self.browser.evaluate("document.getElementById('clear-files').click(), true")
+                self.assertEqual(self.browser.evaluate("document.querySelectorAll('#file-links a').length"), 0)
+                self.browser.open(self.base + "index.html")
+                self.assertEqual(self.browser.evaluate("window.zovarPage.test.files()"), {})
 
     def test_musintro_music_equals_the_native_output(self):
         folder = native_folder()
