@@ -50,10 +50,11 @@ void PictureScaler::OutputLines(int source_height, int height, int first, int la
 void PictureScaler::OutputColumns(int source_width, int width, int first, int last, int& out_first, int& out_last) {
   Prepare(source_width, width);
   // An output dot blends the source dot left_ and the one right of it.
-  out_first = 0;
-  while (out_first < width - 1 && left_[out_first] + 1 < first) ++out_first;
-  out_last = width - 1;
-  while (out_last > out_first && left_[out_last] > last) --out_last;
+  // left_ never falls from one output dot to the next.
+  out_first = static_cast<int>(std::lower_bound(left_.begin(), left_.end(), first - 1) - left_.begin());
+  out_first = std::min(out_first, width - 1);
+  out_last = static_cast<int>(std::upper_bound(left_.begin(), left_.end(), last) - left_.begin()) - 1;
+  out_last = std::max(out_last, out_first);
 }
 
 void PictureScaler::Scale(const Frame& frame, int width, int height, int first_line, int last_line, uint32_t* out,
@@ -64,7 +65,8 @@ void PictureScaler::Scale(const Frame& frame, int width, int height, int first_l
 void PictureScaler::ScaleArea(const Frame& frame, int width, int height, int first_line, int last_line,
                               int first_column, int last_column, uint32_t* out, int pitch, PixelLayout layout) {
   Prepare(frame.width, width);
-  std::vector<uint32_t> line(width);
+  std::vector<uint32_t>& line = line_;
+  line.resize(width);
   int scaled_source = -1;
   for (int y = first_line; y <= last_line; ++y) {
     const int source_y = static_cast<int>(static_cast<int64_t>(y) * frame.height / height);

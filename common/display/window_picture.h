@@ -45,4 +45,5 @@ class PictureScaler {
   int source_width_ = 0, width_ = 0;
   std::vector<int> left_;      // the left source dot of each output column
   std::vector<int> weight_;    // the share of the dot right of it, 0-256
+  std::vector<uint32_t> line_;  // one scaled line
 };
