@@ -1,0 +1,383 @@
+"""The programs in the web page, driven in headless Chromium as a user
+drives them: the page's canvas against the native headless --snapshot of
+the same keys at quiet moments, the files downloaded from the page against
+the native run's files, musintro's first second of music against the
+native --audio-out, and no JavaScript error along the way.
+
+The page is found in $ZOVAR_SITE (built by web/build.sh), the native
+programs in $ZOVAR_BIN.
+"""
+import base64
+import functools
+import http.server
+import io
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+import urllib.parse
+import wave
+
+from PIL import Image
+
+import browser
+from zovar import BIN, program
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "intros"))
+from test_intros import during_hold_ms  # noqa: E402
+
+SITE = os.environ.get("ZOVAR_SITE", os.path.join(HERE, "..", "..", "build-web", "site"))
+SAMPLE = os.path.join(HERE, "..", "ombrisk", "fixtures", "SAMPLE.ZVR")
+SKIP_CODE = 77
+
+MISSING = [what for what, ok in (("chromium", browser.chromium_available()),
+                                 ("the built page (web/build.sh)", os.path.exists(os.path.join(SITE, "zovar.wasm"))))
+           if not ok]
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      ".wasm": "application/wasm", ".js": "text/javascript"}
+
+    def log_message(self, *args):
+        pass
+
+
+def serve(folder):
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=folder))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def native_folder():
+    """The folder a native run starts in: what the page's folder holds."""
+    folder = tempfile.mkdtemp(prefix="zovar-native-")
+    shutil.copy(SAMPLE, os.path.join(folder, "SAMPLE.ZVR"))
+    shutil.copy(os.path.join(BIN, "mo-zovar.dat"), os.path.join(folder, "mo-zovar.dat"))
+    return folder
+
+
+def native_run(name, keys, options=(), folder=None):
+    """A native headless run with a snapshot: the picture's RGB, the
+    folder it ran in."""
+    folder = folder or native_folder()
+    shot = os.path.join(folder, ".snapshot.png")
+    command = [program(name), "--display=headless", "--keys=" + keys, "--idle-limit=30000",
+               "--snapshot=" + shot] + list(options)
+    subprocess.run(command, cwd=folder, capture_output=True, timeout=120)
+    with Image.open(shot) as picture:
+        rgb = picture.convert("RGB")
+        result = (rgb.width, rgb.height, rgb.tobytes())
+    os.remove(shot)
+    return result, folder
+
+
+# The quiet moments compared: a program, its keys, and the native run's
+# extra options.
+SNAPSHOT_CASES = [
+    ("tarquell menu", "tarquell", "", ()),
+    ("tarquell form half filled", "tarquell", "{Enter}Zed{Enter}Sky{Enter}", ()),
+    ("morgavel form half filled", "morgavel", "xVexx{Enter}John{Enter}", ()),
+    ("ombrisk browser", "ombrisk", "", ()),
+    ("ombrisk file in 80x50", "ombrisk", "{F3}{Right}{Enter}{Enter}", ()),
+    ("ombrisk miniature", "ombrisk", "{F3}{Right}{Right}{Enter}{Enter}", ()),
+    ("picintro hold", "picintro", "", ("--stop-at=%d" % during_hold_ms("picintro"),)),
+    ("musintro hold", "musintro", "", ("--stop-at=%d" % during_hold_ms("musintro"),)),
+]
+
+
+@unittest.skipIf(MISSING, "skipped: %s missing" % ", ".join(MISSING))
+class Page(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.server = serve(SITE)
+        cls.base = "http://127.0.0.1:%d/" % cls.server.server_address[1]
+        cls.browser = browser.Browser()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+        cls.server.shutdown()
+
+    def setUp(self):
+        # Each test starts with a session of its own: no files kept from
+        # the one before.
+        self.browser.open(self.base + "index.html")
+        self.browser.evaluate("localStorage.clear(), true")
+        self.browser.exceptions.clear()
+        self.browser.console.clear()
+
+    def tearDown(self):
+        self.assertEqual(self.browser.errors(), [], "JavaScript errors on the page")
+
+    def url(self, name, keys=None, bare=True):
+        query = {"run": name}
+        if keys is not None:
+            query["keys"] = keys
+        if bare:
+            query["bare"] = "1"
+        return self.base + "index.html?" + urllib.parse.urlencode(query, quote_via=urllib.parse.quote)
+
+    def frame(self):
+        shown = self.browser.evaluate("window.zovarPage.test.frameBase64()")
+        if not shown:
+            return None
+        return shown["width"], shown["height"], base64.b64decode(shown["rgb"])
+
+    def wait_for_frame(self, expected, timeout=40):
+        """Waits until the renderer's frame is the expected picture; on
+        failure says how far the last frame was from it."""
+        deadline = time.monotonic() + timeout
+        last = None
+        while time.monotonic() < deadline:
+            last = self.frame()
+            if last == expected:
+                return
+            time.sleep(0.05)
+        if last is None:
+            self.fail("the page showed no frame")
+        width, height, rgb = last
+        if (width, height) != expected[:2]:
+            self.fail("the frame is %dx%d, the native one %dx%d" % (width, height, *expected[:2]))
+        differing = sum(1 for i in range(0, len(rgb), 3) if rgb[i:i + 3] != expected[2][i:i + 3])
+        self.fail("%d of %d dots differ from the native snapshot" % (differing, width * height))
+
+    def test_screens_equal_the_native_snapshots(self):
+        for label, name, keys, options in SNAPSHOT_CASES:
+            with self.subTest(label):
+                expected, folder = native_run(name, keys, options)
+                shutil.rmtree(folder)
+                self.browser.open(self.url(name, keys))
+                self.wait_for_frame(expected)
+
+    def test_screenshot_in_virtual_time_equals_the_native_snapshot(self):
+        # Chromium's own --screenshot, on its virtual clock: the page's
+        # timers drive the machine, and the picture is the native one.
+        expected, folder = native_run("tarquell", "{Down}{Down}")
+        shutil.rmtree(folder)
+        with tempfile.TemporaryDirectory() as tmp:
+            shot = os.path.join(tmp, "shot.png")
+            command = browser.headless_command(tmp) + [
+                "--window-size=720,400", "--virtual-time-budget=20000", "--screenshot=" + shot,
+                self.url("tarquell", "{Down}{Down}")]
+            subprocess.run(command, capture_output=True, timeout=180)
+            with Image.open(shot) as picture:
+                rgb = picture.convert("RGB")
+                self.assertEqual((rgb.width, rgb.height, rgb.tobytes()), expected)
+
+    def test_bare_page_is_the_frame_alone(self):
+        for name, size in (("tarquell", [720, 400]), ("picintro", [320, 200])):
+            with self.subTest(name):
+                keys = "" if name == "tarquell" else None
+                self.browser.open(self.url(name, keys))
+                if name == "picintro":
+                    self.browser.wait_for("document.getElementById('canvas').width === 320", timeout=20)
+                else:
+                    self.browser.wait_for("window.zovarPage.test.frames > 0")
+                layout = self.browser.evaluate("""(() => {
+                    const c = document.getElementById('canvas'), r = c.getBoundingClientRect();
+                    return [c.width, c.height, r.left, r.top, r.width, r.height,
+                            getComputedStyle(c).display,
+                            document.documentElement.scrollWidth <= innerWidth &&
+                            document.documentElement.scrollHeight <= innerHeight,
+                            [...document.body.querySelectorAll('*')].filter(e => e.offsetParent !== null &&
+                              e !== c && !e.contains(c)).length];
+                })()""")
+                self.assertEqual(layout, size + [0, 0] + size + ["block", True, 0])
+
+    def test_exit_status_on_the_body(self):
+        self.browser.open(self.url("tarquell", "{Esc}{wait:100}{Esc}"))
+        self.assertEqual(self.browser.wait_for("document.body.dataset.exit", timeout=60), "0")
+
+    def test_scaled_canvas_fits_at_four_by_three(self):
+        self.browser.open(self.url("tarquell", "", bare=False))
+        self.browser.wait_for("window.zovarPage.test.frames > 0")
+        box = self.browser.evaluate("""(() => {
+            const c = document.getElementById('canvas'), f = document.getElementById('frame');
+            return [c.width, c.height, f.clientWidth * devicePixelRatio, f.clientHeight * devicePixelRatio];
+        })()""")
+        width, height, room_width, room_height = box
+        self.assertLessEqual(width, room_width)
+        self.assertLessEqual(height, room_height)
+        self.assertAlmostEqual(width / height, 4 / 3, delta=0.01)
+        # The largest 4:3 area of whole factors of 400 lines, or of the room.
+        if room_height >= 400 and room_width * 3 / 4 >= 400:
+            self.assertEqual(height % 400, 0)
+
+    def test_full_screen_from_the_button_and_alt_enter(self):
+        self.browser.open(self.url("tarquell", "", bare=False))
+        self.browser.wait_for("window.zovarPage.test.frames > 0")
+        x, y = self.browser.evaluate("""(() => {
+            const r = document.getElementById('full-screen').getBoundingClientRect();
+            return [r.left + r.width / 2, r.top + r.height / 2];
+        })()""")
+        self.browser.click(x, y)
+        self.browser.wait_for("document.fullscreenElement && document.fullscreenElement.id === 'screen'")
+        # The picture fills the screen at 4:3 once the program draws again.
+        self.browser.wait_for("""(() => {
+            const c = document.getElementById('canvas'), r = c.getBoundingClientRect();
+            return Math.abs(r.width / r.height - 4 / 3) < 0.01 &&
+                   (Math.abs(r.height - innerHeight) < 2 || Math.abs(r.width - innerWidth) < 2 ||
+                    r.height % 400 === 0);
+        })()""")
+        self.browser.key("Enter", code="Enter", text="\r", modifiers=1, key_code=13)
+        self.browser.wait_for("document.fullscreenElement === null")
+
+    def test_a_link_with_keys_starts_musintro_at_once_and_silent_until_a_gesture(self):
+        self.browser.open(self.url("musintro", "", bare=False))
+        self.browser.wait_for("window.zovarPage.test.audioSamples.length > 0", timeout=30)
+        self.assertFalse(self.browser.evaluate("window.zovarPage.test.audioStarted"))
+        self.browser.key("x", code="KeyX", text="x", key_code=88)
+        self.browser.wait_for("window.zovarPage.test.audioStarted")
+
+    def downloaded(self, name):
+        files = self.browser.evaluate("window.zovarPage.test.files()")
+        link = self.browser.evaluate(
+            "[...document.querySelectorAll('#file-links a')].map(a => a.download)")
+        self.assertIn(name, link, "no download link for " + name)
+        # The link's own bytes, as the browser would save them.
+        fetched = self.browser.evaluate("""(async () => {
+            const a = [...document.querySelectorAll('#file-links a')].find(a => a.download === %r);
+            const bytes = new Uint8Array(await (await fetch(a.href)).arrayBuffer());
+            return btoa(String.fromCharCode.apply(null, bytes));
+        })()""" % name)
+        self.assertEqual(fetched, files[name])
+        return base64.b64decode(fetched)
+
+    def test_written_files_equal_the_native_ones(self):
+        cases = [
+            ("tarquell", "ansi.app", "{Enter}Zed{Enter}Sky{Enter}" + "{Enter}" * 30 + "{Esc}"),
+            ("morgavel", "MORGAVEL.APP", "xVexx{Enter}John{Enter}" + "{Enter}" * 14 + "kk"),
+        ]
+        for name, file_name, keys in cases:
+            with self.subTest(name):
+                _, folder = native_run(name, keys)
+                with open(os.path.join(folder, file_name), "rb") as f:
+                    expected = f.read()
+                shutil.rmtree(folder)
+                self.browser.open(self.url(name, keys, bare=False))
+                self.browser.wait_for("document.body.dataset.exit !== undefined", timeout=90)
+                self.assertEqual(self.downloaded(file_name), expected)
+                # A reload keeps the file in the browser's storage, until
+                # the files are cleared.
+                self.browser.open(self.base + "index.html")
+                self.assertEqual(self.downloaded(file_name), expected)
+                self.browser.evaluate("document.getElementById('clear-files').click(), true")
+                self.assertEqual(self.browser.evaluate("document.querySelectorAll('#file-links a').length"), 0)
+                self.browser.open(self.base + "index.html")
+                self.assertEqual(self.browser.evaluate("window.zovarPage.test.files()"), {})
+
+    def test_musintro_music_equals_the_native_output(self):
+        folder = native_folder()
+        try:
+            wav = os.path.join(folder, "music.wav")
+            subprocess.run([program("musintro"), "--display=headless", "--audio-out=" + wav],
+                           cwd=folder, capture_output=True, timeout=120)
+            with wave.open(wav) as w:
+                self.assertEqual(w.getframerate(), 10000)
+                native = w.readframes(10000)
+        finally:
+            shutil.rmtree(folder)
+        # The intro waits for a key, then starts with its sound.
+        self.browser.open(self.url("musintro", bare=False))
+        self.browser.wait_for("document.getElementById('status').textContent.includes('press a key')")
+        self.assertFalse(self.browser.evaluate("window.zovarPage.test.audioStarted"))
+        self.browser.key("a", code="KeyA", text="a", key_code=65)
+        self.browser.wait_for("window.zovarPage.test.audioStarted", timeout=30)
+        self.browser.wait_for("window.zovarPage.test.audioSamples.length >= 10000", timeout=30)
+        samples = self.browser.evaluate("window.zovarPage.test.audioSamples.slice(0, 10000)")
+        page = b"".join(int(s).to_bytes(2, "little", signed=True) for s in samples)
+        self.assertEqual(page, native)
+
+    def wait_for_native(self, name, keys, options=(), folder=None):
+        expected, folder = native_run(name, keys, options, folder)
+        shutil.rmtree(folder)
+        self.wait_for_frame(expected)
+
+    def type(self, *keys):
+        """Keys as a user types them: (key, code, text, windows key code)."""
+        for key, code, text, key_code in keys:
+            self.browser.key(key, code=code, text=text, key_code=key_code)
+
+    def test_keys_typed_on_the_page_reach_the_program(self):
+        # A person's run: the keys come from the browser's key events, and
+        # from the row of keys under the screen.
+        self.browser.open(self.url("tarquell", bare=False))
+        self.wait_for_native("tarquell", "")
+        enter = ("Enter", "Enter", "\r", 13)
+        letters = [(c, "Key" + c.upper(), c, ord(c.upper())) for c in "vexx"]
+        self.type(("Down", "ArrowDown", None, 40), ("Up", "ArrowUp", None, 38))
+        self.type(enter, ("V", "KeyV", "V", 86), *letters[1:], enter)
+        self.wait_for_native("tarquell", "{Down}{Up}{Enter}Vexx{Enter}")
+        # The row's Backspace and Enter, clicked.
+        self.browser.evaluate("""[...document.querySelectorAll('#key-row button')]
+            .find(b => b.textContent === 'Enter').click(), true""")
+        self.wait_for_native("tarquell", "{Down}{Up}{Enter}Vexx{Enter}{Enter}")
+
+    def test_keys_the_browser_would_take_go_to_the_program(self):
+        self.browser.open(self.url("tarquell", bare=False))
+        self.browser.wait_for("window.zovarPage.test.frames > 0")
+        self.browser.evaluate("""window.prevented = [];
+            addEventListener('keydown', e => prevented.push(e.key + ':' + e.defaultPrevented)), true""")
+        self.type(("Tab", "Tab", None, 9), ("F5", "F5", None, 116), ("Backspace", "Backspace", None, 8),
+                  ("ArrowDown", "ArrowDown", None, 40), ("F1", "F1", None, 112))
+        self.assertEqual(self.browser.evaluate("prevented"),
+                         ["Tab:true", "F5:true", "Backspace:true", "ArrowDown:true", "F1:true"])
+
+    def test_ctrl_break_from_ctrl_pause_and_from_the_key_row(self):
+        native = subprocess.run([program("morgavel"), "--display=headless", "--keys={Ctrl-Break}"],
+                                capture_output=True, timeout=60, cwd=tempfile.gettempdir())
+        for how in ("keys", "row"):
+            with self.subTest(how):
+                self.browser.open(self.url("morgavel", bare=False))
+                self.browser.wait_for("window.zovarPage.test.frames > 0")
+                if how == "keys":
+                    self.browser.key("Pause", code="Pause", modifiers=2, key_code=19)
+                else:
+                    self.browser.evaluate("""[...document.querySelectorAll('#key-row button')]
+                        .find(b => b.textContent === 'Ctrl-Break').click(), true""")
+                status = self.browser.wait_for("document.body.dataset.exit", timeout=60)
+                self.assertEqual(int(status), native.returncode)
+
+    def test_programs_button_ends_the_run_as_closing_the_window(self):
+        # The run ends with status 255, as a window closed under it, and
+        # the list comes back.
+        self.browser.open(self.url("tarquell", bare=False))
+        self.browser.wait_for("window.zovarPage.test.frames > 0")
+        self.browser.evaluate("document.getElementById('back').click(), true")
+        self.assertEqual(self.browser.wait_for("document.body.dataset.exit", timeout=60), "255")
+        self.browser.wait_for("!document.getElementById('start').hidden")
+
+    def test_files_given_to_the_page_are_listed_by_ombrisk(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            given = os.path.join(tmp, "sunset2.zvr")
+            shutil.copy(SAMPLE, given)
+            self.browser.call("DOM.enable", session=True)
+            document = self.browser.call("DOM.getDocument", session=True)["root"]["nodeId"]
+            chooser = self.browser.call("DOM.querySelector", session=True, nodeId=document,
+                                        selector="#file-chooser")["nodeId"]
+            self.browser.call("DOM.setFileInputFiles", session=True, nodeId=chooser, files=[given])
+            self.browser.wait_for("document.getElementById('status').textContent.includes('added')")
+            self.browser.evaluate("window.zovarPage.run('ombrisk', '{Down}'), true")
+            folder = native_folder()
+            shutil.copy(SAMPLE, os.path.join(folder, "sunset2.zvr"))
+            self.wait_for_native("ombrisk", "{Down}", folder=folder)
+
+    def test_start_screen_lists_the_programs(self):
+        names = self.browser.evaluate("[...document.querySelectorAll('#programs .name')].map(e => e.textContent)")
+        self.assertEqual(names, ["tarquell", "morgavel", "picintro", "musintro", "ombrisk"])
+        # Its number key starts a program; the title names it.
+        self.browser.key("5", code="Digit5", text="5", key_code=53)
+        self.browser.wait_for("document.title.startsWith('ombrisk')")
+
+
+if __name__ == "__main__":
+    if MISSING:
+        print("skipped: %s missing" % ", ".join(MISSING))
+        sys.exit(SKIP_CODE)
+    unittest.main()

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Builds the package as a web page: a static folder (index.html, the page's
+# script and style, the module's JavaScript glue and WebAssembly, the
+# package's sample art and module) that any static web server can serve.
+#
+#   web/build.sh [OUT]      (default: build-web/site)
+#
+# Needs Debian's emscripten (tools/setup.sh installs it) and a native build
+# of the package for its generated sources: ZOVAR_NATIVE_BUILD names one,
+# otherwise one is made in build-web/native.  libxmp is built for
+# WebAssembly from Debian's own source package, fetched through a private
+# list of package sources under build-web/apt (the system's lists are left
+# alone).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${1:-build-web/site}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+work=${ZOVAR_WEB_WORK:-$root/build-web}
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+
+# Debian's emscripten finds its JavaScript tools (acorn, terser) among
+# Debian's node modules, where the installed node may not look.
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+# What the build needs from Debian, installed when missing (as root, or
+# through sudo), as tools/setup.sh installs the native build's packages.
+packages=(emscripten dpkg-dev cmake ninja-build g++ pkg-config zlib1g-dev libsdl2-dev libxmp-dev libpng-dev
+  console-data libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev libgtest-dev
+  libgmock-dev python3)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing Debian packages: ${missing[*]}"
+  sudo_cmd=()
+  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+  "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 update -q || true
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -q "${missing[@]}" || true
+fi
+
+# Without emscripten the page cannot be built: say so, and exit with the
+# code the test suite counts as skipped.
+for tool in emcc emcmake emconfigure emmake dpkg-source; do
+  command -v "$tool" >/dev/null || { echo "web/build.sh: skipped: $tool not found (tools/setup.sh --for-tests installs it)" >&2; exit 77; }
+done
+
+# The native build: the generated sources, the module and the tools.
+native=${ZOVAR_NATIVE_BUILD:-$work/native}
+if [ ! -f "$native/build.ninja" ]; then
+  cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZOVAR_BENCH=OFF >/dev/null
+fi
+cmake --build "$native" --target tarquell morgavel picintro musintro ombrisk musintro_module >/dev/null
+native=$(cd "$native" && pwd)
+
+# libxmp from Debian's source package, built once.
+xmp_prefix=$work/libxmp-wasm
+if [ ! -f "$xmp_prefix/lib/libxmp.a" ]; then
+  apt_dir=$work/apt
+  mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/source"
+  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main" \
+    >"$apt_dir/sources.list"
+  apt_options=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o Dir::Etc::SourceParts=/dev/null
+    -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o Debug::NoLocking=1)
+  if [ "$(id -u)" -eq 0 ]; then apt_options+=(-o APT::Sandbox::User=root); fi
+  echo "Fetching Debian's libxmp source package"
+  apt-get "${apt_options[@]}" update -q >/dev/null
+  rm -rf "$apt_dir/source" && mkdir -p "$apt_dir/source"
+  (cd "$apt_dir/source" && apt-get "${apt_options[@]}" source -q libxmp >/dev/null)
+  xmp_source=$(find "$apt_dir/source" -maxdepth 1 -type d -name 'libxmp-*' | head -n 1)
+  [ -n "$xmp_source" ] || { echo "web/build.sh: the libxmp source package did not unpack" >&2; exit 1; }
+  echo "Building libxmp for WebAssembly"
+  (cd "$xmp_source" &&
+    emconfigure ./configure --host=wasm32-unknown-emscripten --disable-shared --enable-static \
+      --prefix="$xmp_prefix" CFLAGS=-O2 >"$work/libxmp-configure.log" 2>&1 &&
+    emmake make -j"$(nproc)" >"$work/libxmp-make.log" 2>&1 &&
+    emmake make install >>"$work/libxmp-make.log" 2>&1) ||
+    { echo "web/build.sh: libxmp did not build (see $work/libxmp-*.log)" >&2; exit 1; }
+fi
+
+# The module.
+wasm=$work/wasm
+emcmake cmake -S "$root/web" -B "$wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DZOVAR_NATIVE_BUILD="$native" -DZOVAR_XMP_PREFIX="$xmp_prefix" >/dev/null
+cmake --build "$wasm"
+
+# The site.
+mkdir -p "$out/data"
+cp "$wasm/zovar.js" "$wasm/zovar.wasm" "$out/"
+cp "$root"/web/site/* "$out/"
+cp "$root/tests/ombrisk/fixtures/SAMPLE.ZVR" "$out/data/SAMPLE.ZVR"
+cp "$native/bin/mo-zovar.dat" "$out/data/mo-zovar.dat"
+echo "The page is in $out"

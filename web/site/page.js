@@ -1,0 +1,644 @@
+// The page around the Zovar programs: the start screen, the canvas the
+// page display draws into, the keyboard, the sound, and the files of a
+// session.  Each program runs in a fresh instance of the one module
+// (zovar.js, zovar.wasm), compiled once when the page loads; the page
+// object below is what the module's C++ side calls (web/src/page_bridge.cpp
+// and page_audio.cpp).
+"use strict";
+
+(function () {
+  const PROGRAMS = [
+    { name: "tarquell", line: "the application generator: five forms for the group's artists, musicians and coders" },
+    { name: "morgavel", line: "the net application generator: one form for a board operator" },
+    { name: "picintro", line: "a picture intro: the advertisement of Koldhaven, a board allied with the group" },
+    { name: "musintro", line: "the group's logo under the night sky, with MOD music", sound: true },
+    { name: "ombrisk", line: "the ANSI art viewer: a browser over *.ZVR files in 80x25, 80x50 or a miniature" },
+  ];
+  const FOLDER = "/ZOVAR";
+  const STORAGE_KEY = "zovar.files";
+  const MODULE_NAME = "mo-zovar.dat";
+
+  // The packed key events the C++ side decodes (web/src/web_keys.h).
+  const KIND_CHARACTER = 1, KIND_NAMED = 2, KIND_KEYPAD = 3, KIND_BREAK = 4, KIND_CLOSE = 5;
+  const SHIFT = 1 << 20, CTRL = 1 << 21, ALT = 1 << 22, NUM_LOCK = 1 << 23;
+  const NAMED = {
+    Enter: 0, Escape: 1, Backspace: 2, Tab: 3, ArrowUp: 4, ArrowDown: 5, ArrowLeft: 6, ArrowRight: 7,
+    PageUp: 8, PageDown: 9, Home: 10, End: 11, Insert: 12, Delete: 13,
+    F1: 14, F2: 15, F3: 16, F4: 17, F5: 18, F6: 19, F7: 20, F8: 21, F9: 22, F10: 23, F11: 24, F12: 25,
+  };
+  const KEYPAD = {
+    Numpad0: 0, Numpad1: 1, Numpad2: 2, Numpad3: 3, Numpad4: 4, Numpad5: 5, Numpad6: 6, Numpad7: 7,
+    Numpad8: 8, Numpad9: 9, NumpadDecimal: 10, NumpadAdd: 11, NumpadSubtract: 12, NumpadMultiply: 13,
+    NumpadDivide: 14,
+  };
+  // The on-screen row: the keys the programs need, and those no page can
+  // take from the browser.
+  const KEY_ROW = [
+    ["\u2190", KIND_NAMED, NAMED.ArrowLeft], ["\u2191", KIND_NAMED, NAMED.ArrowUp],
+    ["\u2193", KIND_NAMED, NAMED.ArrowDown], ["\u2192", KIND_NAMED, NAMED.ArrowRight],
+    ["Enter", KIND_NAMED, NAMED.Enter], ["Esc", KIND_NAMED, NAMED.Escape],
+    ["Backspace", KIND_NAMED, NAMED.Backspace], ["F1", KIND_NAMED, NAMED.F1], ["F2", KIND_NAMED, NAMED.F2],
+    ["F3", KIND_NAMED, NAMED.F3], ["F4", KIND_NAMED, NAMED.F4],
+    ["Ctrl-W", KIND_CHARACTER, 0x77, CTRL], ["Ctrl-T", KIND_CHARACTER, 0x74, CTRL],
+    ["Ctrl-N", KIND_CHARACTER, 0x6e, CTRL], ["Ctrl-Break", KIND_BREAK, 0],
+  ];
+
+  const $ = (id) => document.getElementById(id);
+  const params = new URLSearchParams(location.search);
+  const bare = params.get("bare") === "1";
+  const canvas = $("canvas");
+  const context2d = canvas.getContext("2d");
+
+  let compiled = null;            // the compiled WebAssembly module
+  let running = null;             // the module instance of the running program
+  let keys = [];                  // packed key events waiting for the program
+  let wake = null;                // ends the program's sleep early
+  let ended = false;              // the last program has ended; its screen stays
+  let gestured = false;           // the user has clicked or pressed a key
+  let muted = false;
+  let leaving = false;            // the list was asked for while a program ran
+  const audio = { context: null, gain: null, node: null, rate: 0, open: false, pump: 0, pumped: 0, pumpStart: 0 };
+  const inputs = new Map();       // name -> bytes: the files a run starts with
+  const dropped = new Map();      // name -> bytes: files the user gave
+  const written = new Map();      // name -> bytes: files the programs wrote
+  let fileScan = 0;
+
+  // What tests read: the frames shown, the samples handed to Web Audio,
+  // the errors seen.
+  const test = {
+    errors: [], audioSamples: [], audioStarted: false, firstFrameAt: 0, frames: 0,
+    frame() {
+      if (!running) return null;
+      const pointer = running._zovar_frame_rgb();
+      if (!pointer) return null;
+      const width = running._zovar_frame_width(), height = running._zovar_frame_height();
+      return { width, height, rgb: running.HEAPU8.slice(pointer, pointer + width * height * 3) };
+    },
+    frameBase64() {
+      const frame = test.frame();
+      if (!frame) return null;
+      let text = "";
+      for (let i = 0; i < frame.rgb.length; i += 0x8000) {
+        text += String.fromCharCode.apply(null, frame.rgb.subarray(i, i + 0x8000));
+      }
+      return { width: frame.width, height: frame.height, rgb: btoa(text) };
+    },
+    files() {
+      const out = {};
+      for (const [name, bytes] of written) out[name] = btoa(String.fromCharCode.apply(null, bytes));
+      return out;
+    },
+  };
+  window.addEventListener("error", (event) => test.errors.push(String(event.message)));
+  window.addEventListener("unhandledrejection", (event) => test.errors.push(String(event.reason)));
+
+  // ---------------------------------------------------------------------
+  // The page object of the module
+
+  // A turn for the browser, without the timers' minimum delay.
+  const turns = new MessageChannel();
+  const turnQueue = [];
+  turns.port1.onmessage = () => turnQueue.shift()();
+  function turn(action) {
+    turnQueue.push(action);
+    turns.port2.postMessage(0);
+  }
+
+  const page = {
+    programStarted(name) {
+      document.title = bare ? name : name + " \u2014 Zovar";
+    },
+    pictureArea() {
+      const frame = $("frame");
+      if (bare || !frame.clientWidth || !frame.clientHeight) return [0, 0];
+      const ratio = window.devicePixelRatio || 1;
+      return [Math.floor(frame.clientWidth * ratio), Math.floor(frame.clientHeight * ratio)];
+    },
+    show(rgba, width, height) {
+      if (canvas.width !== width || canvas.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
+      }
+      const ratio = bare ? 1 : window.devicePixelRatio || 1;
+      canvas.style.width = width / ratio + "px";
+      canvas.style.height = height / ratio + "px";
+      context2d.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), width, height), 0, 0);
+      if (!test.frames++) test.firstFrameAt = performance.now();
+    },
+    nextKey() {
+      return keys.length ? keys.shift() : -1;
+    },
+    sleep(milliseconds) {
+      return new Promise((resolve) => {
+        let timer = 0;
+        const done = () => {
+          if (wake !== done) return;
+          wake = null;
+          clearTimeout(timer);
+          resolve();
+        };
+        wake = done;
+        // The timer is set from a message's turn rather than from the
+        // timer that woke the program: timers set from timers, nested, get
+        // a minimum delay of 4 ms, which would stretch every short wait.
+        turn(() => {
+          if (wake !== done) return;
+          if (milliseconds > 0) {
+            timer = setTimeout(done, milliseconds);
+          } else {
+            done();
+          }
+        });
+      });
+    },
+    audioAvailable() {
+      return !!(window.AudioContext || window.webkitAudioContext);
+    },
+    audioOpen(rate) {
+      audio.rate = rate;
+      audio.open = true;
+      test.audioSamples = [];
+      $("mute").hidden = bare;
+      audio.pumpStart = performance.now();
+      audio.pumped = 0;
+      // Until the browser lets the sound start, the music is taken in time
+      // with the clock and not heard, so that it keeps its place.
+      audio.pump = setInterval(pumpSilently, 50);
+      if (gestured) startAudioGraph();
+    },
+    audioClose() {
+      audio.open = false;
+      clearInterval(audio.pump);
+      audio.pump = 0;
+      if (audio.node) audio.node.disconnect();
+      audio.node = null;
+      if (audio.context) audio.context.close().catch(() => {});
+      audio.context = null;
+      $("mute").hidden = true;
+    },
+  };
+
+  // ---------------------------------------------------------------------
+  // Sound
+
+  function pull(count) {
+    const pointer = running._malloc(count * 2);
+    const ok = running._zovar_audio_pull(pointer, count);
+    const samples = running.HEAP16.slice(pointer >> 1, (pointer >> 1) + count);
+    running._free(pointer);
+    if (!ok) samples.fill(0);
+    if (test.audioSamples.length < audio.rate * 2) {
+      for (let i = 0; i < samples.length && test.audioSamples.length < audio.rate * 2; ++i) {
+        test.audioSamples.push(samples[i]);
+      }
+    }
+    return samples;
+  }
+
+  function pumpSilently() {
+    if (!running || !audio.open) return;
+    const due = Math.floor(((performance.now() - audio.pumpStart) * audio.rate) / 1000);
+    if (due > audio.pumped) {
+      pull(due - audio.pumped);
+      audio.pumped = due;
+    }
+  }
+
+  function startAudioGraph() {
+    if (!audio.open || audio.context) return;
+    const AudioContext = window.AudioContext || window.webkitAudioContext;
+    let context;
+    try {
+      context = new AudioContext({ sampleRate: audio.rate });
+    } catch (error) {
+      return;   // no output at this rate: the music stays silent
+    }
+    audio.context = context;
+    audio.gain = context.createGain();
+    audio.gain.gain.value = muted ? 0 : 1;
+    audio.node = context.createScriptProcessor(1024, 0, 1);
+    audio.node.onaudioprocess = (event) => {
+      const out = event.outputBuffer.getChannelData(0);
+      if (!running || !audio.open) {
+        out.fill(0);
+        return;
+      }
+      // Web Audio takes the music from here on; the clock's pump stops.
+      if (audio.pump) {
+        pumpSilently();
+        clearInterval(audio.pump);
+        audio.pump = 0;
+      }
+      const samples = pull(out.length);
+      for (let i = 0; i < out.length; ++i) out[i] = samples[i] / 32768;
+    };
+    audio.node.connect(audio.gain);
+    audio.gain.connect(context.destination);
+    test.audioStarted = true;
+    context.resume().catch(() => {});
+  }
+
+  function setMuted(value) {
+    muted = value;
+    $("mute").textContent = muted ? "Sound on" : "Mute";
+    if (audio.gain) audio.gain.gain.value = muted ? 0 : 1;
+  }
+
+  function gesture() {
+    if (gestured) return;
+    gestured = true;
+    startAudioGraph();
+  }
+
+  // ---------------------------------------------------------------------
+  // Files
+
+  function loadStoredFiles() {
+    try {
+      const stored = JSON.parse(localStorage.getItem(STORAGE_KEY) || "{}");
+      for (const name of Object.keys(stored)) {
+        written.set(name, Uint8Array.from(atob(stored[name]), (c) => c.charCodeAt(0)));
+      }
+    } catch (error) {
+      // Storage the browser refuses or a damaged entry: the session starts empty.
+    }
+  }
+
+  function storeFiles() {
+    const out = {};
+    for (const [name, bytes] of written) out[name] = btoa(String.fromCharCode.apply(null, bytes));
+    try {
+      localStorage.setItem(STORAGE_KEY, JSON.stringify(out));
+    } catch (error) {
+      // Storage full or refused: the files stay for this visit only.
+    }
+  }
+
+  // A host name the machine can find: the last part of the name, without
+  // characters a DOS or host path gives a meaning.
+  function hostName(name) {
+    const base = name.split(/[\\/]/).pop().replace(/[\x00-\x1f:*?"<>|]/g, "_");
+    return base || "FILE";
+  }
+
+  function sessionFiles() {
+    const files = new Map(inputs);
+    for (const [name, bytes] of dropped) files.set(name, bytes);
+    for (const [name, bytes] of written) files.set(name, bytes);
+    return files;
+  }
+
+  function writeFolder(fs) {
+    fs.mkdir(FOLDER);
+    for (const [name, bytes] of sessionFiles()) fs.writeFile(FOLDER + "/" + name, bytes);
+    fs.chdir(FOLDER);
+  }
+
+  // The files of the running program's folder that differ from what the
+  // run started with become the session's written files.
+  function scanFolder() {
+    if (!running) return;
+    const fs = running.FS;
+    const before = sessionFiles();
+    let changed = false;
+    let names = [];
+    try {
+      names = fs.readdir(FOLDER);
+    } catch (error) {
+      return;
+    }
+    for (const name of names) {
+      if (name === "." || name === "..") continue;
+      const path = FOLDER + "/" + name;
+      let bytes;
+      try {
+        if (!fs.isFile(fs.stat(path).mode)) continue;
+        bytes = fs.readFile(path);
+      } catch (error) {
+        continue;
+      }
+      const old = before.get(name);
+      if (old && old.length === bytes.length && old.every((b, i) => b === bytes[i])) continue;
+      written.set(name, bytes);
+      changed = true;
+    }
+    if (changed) {
+      storeFiles();
+      showFiles();
+    }
+  }
+
+  function showFiles() {
+    const list = $("file-links");
+    for (const link of list.querySelectorAll("a")) URL.revokeObjectURL(link.href);
+    list.textContent = "";
+    for (const [name, bytes] of [...written].sort()) {
+      const item = document.createElement("li");
+      const link = document.createElement("a");
+      link.href = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
+      link.download = name;
+      link.textContent = name;
+      item.append(link, " (" + bytes.length + " bytes)");
+      list.append(item);
+    }
+    $("files").hidden = bare || written.size === 0;
+  }
+
+  async function addUserFiles(fileList) {
+    for (const file of fileList) {
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      const name = hostName(file.name);
+      dropped.set(name, bytes);
+      // A module given by the user is the one musintro plays.
+      if (/\.(mod|dat)$/i.test(name)) dropped.set(MODULE_NAME, bytes);
+      if (running) {
+        try {
+          running.FS.writeFile(FOLDER + "/" + name, bytes);
+          if (/\.(mod|dat)$/i.test(name)) running.FS.writeFile(FOLDER + "/" + MODULE_NAME, bytes);
+        } catch (error) {
+          // The program's folder is gone: the file waits for the next run.
+        }
+      }
+    }
+    if (!running) setStatus(fileList.length + " file(s) added");
+  }
+
+  // ---------------------------------------------------------------------
+  // Running a program
+
+  function setStatus(text) {
+    $("status").textContent = text;
+  }
+
+  function showStart() {
+    running = null;
+    ended = false;
+    keys = [];
+    // data-exit stays: the last program's status until the next one starts.
+    document.title = "Zovar membership package";
+    $("screen").hidden = true;
+    $("start").hidden = false;
+    showFiles();
+    history.replaceState(null, "", location.pathname);
+  }
+
+  async function run(name, script) {
+    const program = PROGRAMS.find((p) => p.name === name);
+    if (!program) {
+      showStart();
+      setStatus("");
+      $("load-error").hidden = false;
+      $("load-error").textContent = "There is no program named " + name + ".";
+      return;
+    }
+    $("start").hidden = true;
+    $("load-error").hidden = true;
+    $("screen").hidden = false;
+    ended = false;
+    keys = [];
+    setStatus("");
+    document.body.removeAttribute("data-exit");
+    if (!bare) history.replaceState(null, "", "?run=" + name + (script !== null ? "&keys=" + encodeURIComponent(script) : ""));
+    canvas.focus();
+    if (!compiled) compiled = await loading;
+    const instance = await ZovarModule({
+      page,
+      noInitialRun: true,
+      print: (text) => console.log(text),
+      printErr: (text) => console.warn(text),
+      instantiateWasm(imports, receive) {
+        WebAssembly.instantiate(compiled, imports).then((result) => receive(result));
+        return {};
+      },
+    });
+    writeFolder(instance.FS);
+    running = instance;
+    fileScan = setInterval(scanFolder, 250);
+    const status = await instance.ccall("zovar_run", "number", ["string", "string", "number"],
+      [name, script || "", script !== null ? 1 : 0], { async: true });
+    clearInterval(fileScan);
+    scanFolder();
+    page.audioClose();
+    ended = true;
+    keys = [];
+    document.body.setAttribute("data-exit", String(status));
+    document.title = name + " (ended) \u2014 Zovar";
+    setStatus("ended with exit status " + status + ": press a key or click for the list");
+    if (leaving && !bare) showStart();
+    leaving = false;
+  }
+
+  // A program with sound starts on the user's click or key, so that the
+  // browser lets its music start where the intro starts it.
+  function start(name, script) {
+    const program = PROGRAMS.find((p) => p.name === name);
+    if (program && program.sound && script === null && !gestured && !bare) {
+      $("start").hidden = true;
+      $("screen").hidden = false;
+      setStatus("click or press a key to start " + name);
+      const go = () => {
+        window.removeEventListener("keydown", go, true);
+        window.removeEventListener("pointerdown", go, true);
+        gesture();
+        run(name, script);
+      };
+      window.addEventListener("keydown", go, true);
+      window.addEventListener("pointerdown", go, true);
+      return;
+    }
+    run(name, script);
+  }
+
+  // ---------------------------------------------------------------------
+  // Keys
+
+  function modifiers(event) {
+    return (event.shiftKey ? SHIFT : 0) | (event.ctrlKey ? CTRL : 0) | (event.altKey ? ALT : 0);
+  }
+
+  // The packed event of a browser key, or -1 for a key the PC does not see.
+  function packKey(event) {
+    const mods = modifiers(event);
+    if (event.code in KEYPAD) {
+      return (KIND_KEYPAD << 24) | mods | (event.getModifierState("NumLock") ? NUM_LOCK : 0) | KEYPAD[event.code];
+    }
+    if (event.code === "NumpadEnter") return (KIND_NAMED << 24) | mods | NAMED.Enter;
+    if (event.key in NAMED) return (KIND_NAMED << 24) | mods | NAMED[event.key];
+    const chars = [...event.key];
+    if (chars.length === 1) {
+      const code = chars[0].codePointAt(0);
+      if (code < 0x100000) return (KIND_CHARACTER << 24) | mods | code;
+    }
+    return -1;
+  }
+
+  function press(packed) {
+    if (!running || ended) return;
+    keys.push(packed);
+    if (wake) wake();
+  }
+
+  function toggleFullScreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(() => {});
+      return;
+    }
+    $("screen").requestFullscreen().then(() => {
+      // Esc goes to the program while the keyboard is locked.
+      if (navigator.keyboard && navigator.keyboard.lock) navigator.keyboard.lock(["Escape"]).catch(() => {});
+      canvas.focus();
+    }).catch(() => {});
+  }
+
+  window.addEventListener("keydown", (event) => {
+    gesture();
+    if (!$("start").hidden) {
+      const n = Number(event.key);
+      if (n >= 1 && n <= PROGRAMS.length && !event.ctrlKey && !event.altKey) {
+        event.preventDefault();
+        start(PROGRAMS[n - 1].name, null);
+      }
+      return;
+    }
+    if (ended) {
+      if (["Shift", "Control", "Alt", "Meta", "CapsLock", "NumLock"].includes(event.key)) return;
+      event.preventDefault();
+      if (!bare) showStart();
+      return;
+    }
+    if (!running) return;
+    const onScreen = document.activeElement === canvas || document.activeElement === document.body ||
+      document.fullscreenElement !== null;
+    if (!onScreen) return;
+    if (event.altKey && event.key === "Enter") {
+      event.preventDefault();
+      toggleFullScreen();
+      return;
+    }
+    if (event.ctrlKey && (event.code === "Pause" || event.key === "Pause" || event.key === "Cancel")) {
+      event.preventDefault();
+      press(KIND_BREAK << 24);
+      return;
+    }
+    const packed = packKey(event);
+    if (packed < 0) return;
+    event.preventDefault();
+    press(packed);
+  });
+
+  // ---------------------------------------------------------------------
+  // The page's own controls
+
+  function buildPage() {
+    const list = $("programs");
+    PROGRAMS.forEach((program, i) => {
+      const item = document.createElement("li");
+      const button = document.createElement("button");
+      button.type = "button";
+      button.dataset.program = program.name;
+      const key = document.createElement("span");
+      key.className = "key";
+      key.textContent = String(i + 1);
+      const name = document.createElement("span");
+      name.className = "name";
+      name.textContent = program.name;
+      button.append(key, name, program.line);
+      button.addEventListener("click", () => {
+        gesture();
+        start(program.name, null);
+      });
+      item.append(button);
+      list.append(item);
+    });
+    for (const [label, kind, value, mods] of KEY_ROW) {
+      const button = document.createElement("button");
+      button.type = "button";
+      button.textContent = label;
+      // The canvas keeps the focus, so typing goes on after a press.
+      button.addEventListener("pointerdown", (event) => event.preventDefault());
+      button.addEventListener("click", () => {
+        gesture();
+        press((kind << 24) | (mods || 0) | value);
+        canvas.focus();
+      });
+      $("key-row").append(button);
+    }
+    $("full-screen").addEventListener("click", toggleFullScreen);
+    $("mute").addEventListener("click", () => setMuted(!muted));
+    $("back").addEventListener("click", () => {
+      // A running program ends as its window's closing ends it.
+      if (running && !ended) {
+        leaving = true;
+        press(KIND_CLOSE << 24);
+        return;
+      }
+      showStart();
+    });
+    $("clear-files").addEventListener("click", () => {
+      written.clear();
+      try {
+        localStorage.removeItem(STORAGE_KEY);
+      } catch (error) {
+        // Nothing stored.
+      }
+      showFiles();
+    });
+    $("file-chooser").addEventListener("change", (event) => addUserFiles(event.target.files));
+    canvas.addEventListener("pointerdown", () => {
+      gesture();
+      canvas.focus();
+    });
+    document.addEventListener("pointerdown", (event) => {
+      gesture();
+      if (ended && !bare && !event.target.closest("button, a, label")) showStart();
+    });
+    document.addEventListener("dragover", (event) => {
+      event.preventDefault();
+      document.body.classList.add("dragging");
+    });
+    document.addEventListener("dragleave", () => document.body.classList.remove("dragging"));
+    document.addEventListener("drop", (event) => {
+      event.preventDefault();
+      document.body.classList.remove("dragging");
+      if (event.dataTransfer && event.dataTransfer.files.length) addUserFiles(event.dataTransfer.files);
+    });
+    window.addEventListener("resize", () => {
+      if (wake) wake();
+    });
+  }
+
+  async function fetchBytes(url) {
+    const response = await fetch(url);
+    if (!response.ok) throw new Error("cannot load " + url);
+    return new Uint8Array(await response.arrayBuffer());
+  }
+
+  // Everything the programs need, fetched while the page is drawn.
+  const loading = (async () => {
+    const [module, sample, music] = await Promise.all([
+      WebAssembly.compileStreaming ? WebAssembly.compileStreaming(fetch("zovar.wasm"))
+        : fetchBytes("zovar.wasm").then((bytes) => WebAssembly.compile(bytes)),
+      fetchBytes("data/SAMPLE.ZVR"),
+      fetchBytes("data/" + MODULE_NAME),
+    ]);
+    inputs.set("SAMPLE.ZVR", sample);
+    inputs.set(MODULE_NAME, music);
+    return module;
+  })();
+  loading.catch((error) => {
+    $("load-error").hidden = false;
+    $("load-error").textContent = "The programs could not be loaded: " + error.message;
+  });
+
+  window.zovarPage = { test, run: start };
+
+  if (bare) document.body.classList.add("bare");
+  loadStoredFiles();
+  buildPage();
+  const wanted = params.get("run");
+  if (wanted) {
+    start(wanted, params.has("keys") ? params.get("keys") : null);
+  } else {
+    showStart();
+  }
+})();

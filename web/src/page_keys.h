@@ -1,0 +1,33 @@
+// The browser's keys as the BIOS gives them.  The page packs each key
+// event into one number: what kind of key it is, the modifiers held and
+// the key's value; this file turns it into the (ascii, scan) pair the
+// window display gives for the same key, through the PC keyboard's tables.
+#pragma once
+
+#include <cstdint>
+
+#include "pc_keys.h"
+
+// The kinds of key event, in bits 24 to 27 of a packed event.
+enum class PageKeyKind {
+  kNone = 0,
+  kCharacter = 1,  // value: the Unicode character the key types
+  kNamed = 2,      // value: a PcKey
+  kKeypad = 3,     // value: the keypad key: 0-9, 10 the point, 11-14 + - * /
+  kCtrlBreak = 4,
+  kClose = 5,  // the page leaves the program, as closing its window does
+};
+
+// Modifier bits of a packed event.
+constexpr int kPageShift = 1 << 20;
+constexpr int kPageCtrl = 1 << 21;
+constexpr int kPageAlt = 1 << 22;
+constexpr int kPageNumLock = 1 << 23;
+
+struct PageKey {
+  BiosKey bios;
+  bool ctrl_break = false;
+  bool close = false;
+};
+
+PageKey DecodePageKey(int event);

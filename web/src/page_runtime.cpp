@@ -1,0 +1,28 @@
+// The runtime of the web build: starts a program on the machine with the
+// page as its display and Web Audio as its sound.  The page writes no
+// --snapshot or --dump: its picture is the canvas.
+#include <cstdio>
+
+#include "host.h"
+#include "machine.h"
+#include "page_audio.h"
+#include "page_display.h"
+
+int RunProgram(int argc, char** argv, const char* name, ProgramBody body) {
+  HostRun run;
+  std::vector<std::string> args;
+  std::string error;
+  if (!ParseHostOptions(argc, argv, run.options, args, error)) {
+    if (error.empty()) return 0;  // --help
+    std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+    return 2;
+  }
+  run.program_name = name;
+  run.open_devices = [] {
+    HostDevices devices;
+    devices.display = CreatePageDisplay();
+    devices.audio = CreatePageAudioDevice();
+    return devices;
+  };
+  return RunOnMachine(std::move(run), [&] { body(args); });
+}
