@@ -154,6 +154,18 @@ void TarquellMain(const std::vector<std::string>&) {
   }
 }
 
+// What --help says of tarquell itself.
+constexpr char kUsage[] =
+    "Usage: tarquell [HOST OPTIONS]\n"
+    "The Zovar application generator: a menu of five application forms, info and greets.\n"
+    "Keys: Up and Down move the menu bar (it wraps), Enter takes the entry, Esc ends.\n"
+    "  A form is typed field by field: Enter, Esc or a full field ends a field, and\n"
+    "  there is no way back; after the last field the screen is written to ansi.app,\n"
+    "  vga.app, coder.app, mod.app or site.app in the current directory. A form has no\n"
+    "  other way out: Ctrl-Break is typed into its field as the character 3.\n"
+    "  Info pages: Up, Left or PgUp back, Down, Right or PgDn stay, other keys go on.\n"
+    "\n";
+
 }  // namespace
 
-int main(int argc, char** argv) { return RunProgram(argc, argv, "tarquell", TarquellMain); }
+int main(int argc, char** argv) { return RunProgram(argc, argv, "tarquell", TarquellMain, kUsage); }

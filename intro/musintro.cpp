@@ -20,4 +20,15 @@ void MusintroMain(const std::vector<std::string>&) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunProgram(argc, argv, "musintro", MusintroMain); }
+namespace {
+
+// What --help says of musintro itself.
+constexpr char kUsage[] =
+    "Usage: musintro [HOST OPTIONS]\n"
+    "The Zovar music intro: the VGA verdict, the logo and mo-zovar.dat (a MOD module\n"
+    "read from the current directory) playing. It takes no keys and ends by itself.\n"
+    "\n";
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunProgram(argc, argv, "musintro", MusintroMain, kUsage); }

@@ -15,4 +15,15 @@ void PicintroMain(const std::vector<std::string>&) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunProgram(argc, argv, "picintro", PicintroMain); }
+namespace {
+
+// What --help says of picintro itself.
+constexpr char kUsage[] =
+    "Usage: picintro [HOST OPTIONS]\n"
+    "The Zovar picture intro: the VGA verdict and a picture. It takes no keys and ends\n"
+    "by itself.\n"
+    "\n";
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunProgram(argc, argv, "picintro", PicintroMain, kUsage); }

@@ -140,6 +140,21 @@ void WriteFileLine(std::string_view label, std::string_view value) {
 
 }  // namespace morgavel
 
+namespace {
+
+// What --help says of morgavel itself.
+constexpr char kUsage[] =
+    "Usage: morgavel [HOST OPTIONS]\n"
+    "The Morgavel net application generator: one form for a board operator, written\n"
+    "line by line to MORGAVEL.APP in the current directory.\n"
+    "Keys: any key at the prompts; in the form Enter ends an entry, Backspace erases,\n"
+    "  Esc erases the entry; the phone fields take digits. There is no way back and no\n"
+    "  way out but the last entry, or Ctrl-Break, which ends morgavel at once with exit\n"
+    "  status 255, MORGAVEL.APP keeping only what was written out.\n"
+    "\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  return RunProgram(argc, argv, "morgavel", morgavel::MorgavelMain);
+  return RunProgram(argc, argv, "morgavel", morgavel::MorgavelMain, kUsage);
 }

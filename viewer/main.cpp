@@ -123,4 +123,20 @@ void ombrisk_main(const std::vector<std::string>& args) {
 
 }  // namespace ombrisk
 
-int main(int argc, char** argv) { return RunProgram(argc, argv, "ombrisk", ombrisk::ombrisk_main); }
+namespace {
+
+// What --help says of ombrisk itself.
+constexpr char kUsage[] =
+    "Usage: ombrisk [HOST OPTIONS] [FILE SPEC]\n"
+    "The Zovar ANSI art viewer: lists the files matching FILE SPEC (default *.ZVR in\n"
+    "the current directory), a DOS path and pattern such as 'C:\\ART\\*.ANS' or\n"
+    "'art/*.ans'; C: is the host's root and / serves as well as \\. Quote a pattern,\n"
+    "or the shell expands it.\n"
+    "Keys: Up and Down move, PgUp and PgDn a page, Enter shows the file (any key stops\n"
+    "  the drawing, another returns), F1 help, F2 speed, F3 resolution (80x25, 80x50,\n"
+    "  320x200), F4 a new path or pattern, Esc ends.\n"
+    "\n";
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunProgram(argc, argv, "ombrisk", ombrisk::ombrisk_main, kUsage); }

@@ -1,7 +1,13 @@
 // The audio device: the host's default sound output through SDL2.  What
 // the libraries write to standard error meanwhile (ALSA names every sound
-// card it does not find) is held back while it would land in the picture.
+// card it does not find) is kept back: it would land in the picture, and
+// a person without a sound card needs one line, not a page.  When the
+// program asked for sound and none could be had, that line follows the
+// run; with --verbose all the libraries said follows it too.
 #include <SDL.h>
+
+#include <cstdio>
+#include <string>
 
 #include "host_displays.h"
 #include "standard_error.h"
@@ -10,15 +16,20 @@ namespace {
 
 class SdlAudioDevice : public AudioDevice {
  public:
+  explicit SdlAudioDevice(bool verbose) : verbose_(verbose) {}
   ~SdlAudioDevice() override { close(); }
 
   void init() override {
-    if (subsystem_) return;
-    StandardErrorHold hold;
+    if (subsystem_ || tried_) return;
+    tried_ = true;
+    StandardErrorCapture capture;
     subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (!subsystem_) reason_ = SDL_GetError();
+    messages_ += capture.Finish();
   }
 
   bool play(int rate, AudioSource source) override {
+    wanted_ = true;
     if (!subsystem_ || device_) return false;
     source_ = source;
     SDL_AudioSpec wanted{};
@@ -30,11 +41,14 @@ class SdlAudioDevice : public AudioDevice {
     wanted.userdata = this;
     SDL_AudioSpec got{};
     {
-      StandardErrorHold hold;
+      StandardErrorCapture capture;
       device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, 0);
+      if (!device_) reason_ = SDL_GetError();
+      messages_ += capture.Finish();
     }
     if (device_) SDL_PauseAudioDevice(device_, 0);
-    return device_ != 0;
+    played_ = device_ != 0;
+    return played_;
   }
 
   void lock() override {
@@ -51,15 +65,28 @@ class SdlAudioDevice : public AudioDevice {
   }
 
   void close() override {
-    if (!subsystem_) return;
-    StandardErrorHold hold;
-    // Closing the output waits for the audio thread to end, and the sound
-    // libraries drain their buffers first.
-    if (device_) SDL_CloseAudioDevice(device_);
-    device_ = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    subsystem_ = false;
-    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    if (subsystem_) {
+      StandardErrorCapture capture;
+      // Closing the output waits for the audio thread to end, and the
+      // sound libraries drain their buffers first.
+      if (device_) SDL_CloseAudioDevice(device_);
+      device_ = 0;
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      subsystem_ = false;
+      if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+      messages_ += capture.Finish();
+    }
+    if (verbose_ && !messages_.empty()) {
+      std::fputs(messages_.c_str(), stderr);
+      if (messages_.back() != '\n') std::fputc('\n', stderr);
+    }
+    messages_.clear();
+    if (wanted_ && !played_) {
+      const std::string reason = reason_.empty() ? "none found" : reason_;
+      std::fprintf(stderr, "%s: no sound output (%s); playing silently\n", ProgramName().c_str(),
+                   QuoteForMessage(reason).c_str());
+    }
+    wanted_ = false;
   }
 
  private:
@@ -67,11 +94,17 @@ class SdlAudioDevice : public AudioDevice {
     static_cast<SdlAudioDevice*>(self)->source_(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(bytes) / 2);
   }
 
+  const bool verbose_;
+  bool tried_ = false;      // init has run once
   bool subsystem_ = false;
+  bool wanted_ = false;     // the program asked for sound
+  bool played_ = false;     // and it had some
+  std::string reason_;      // SDL's reason when there is no output
+  std::string messages_;    // what the libraries wrote to standard error
   SDL_AudioDeviceID device_ = 0;
   AudioSource source_ = nullptr;
 };
 
 }  // namespace
 
-std::unique_ptr<AudioDevice> CreateAudioDevice() { return std::make_unique<SdlAudioDevice>(); }
+std::unique_ptr<AudioDevice> CreateAudioDevice(bool verbose) { return std::make_unique<SdlAudioDevice>(verbose); }

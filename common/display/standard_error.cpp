@@ -96,3 +96,36 @@ void ReleaseStandardErrorNow() {
   holds = 0;
   WriteOut();
 }
+
+StandardErrorCapture::StandardErrorCapture() {
+  file_ = memfd_create("captured standard error", MFD_CLOEXEC);
+  if (file_ < 0) return;
+  std::fflush(stderr);
+  saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (saved_ < 0 || dup2(file_, STDERR_FILENO) < 0) {
+    if (saved_ >= 0) close(saved_);
+    close(file_);
+    saved_ = file_ = -1;
+  }
+}
+
+StandardErrorCapture::~StandardErrorCapture() { Finish(); }
+
+std::string StandardErrorCapture::Finish() {
+  std::string text;
+  if (file_ < 0) return text;
+  std::fflush(stderr);
+  dup2(saved_, STDERR_FILENO);
+  close(saved_);
+  char buffer[4096];
+  ssize_t n;
+  lseek(file_, 0, SEEK_SET);
+  // A library that lists every card it cannot find writes a few lines; a
+  // megabyte is more than any of them says.
+  while ((n = read(file_, buffer, sizeof buffer)) > 0 && text.size() < (1u << 20)) {
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  close(file_);
+  saved_ = file_ = -1;
+  return text;
+}

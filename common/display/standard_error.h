@@ -9,6 +9,8 @@
 // the audio device around its calls into the host's sound libraries.
 #pragma once
 
+#include <string>
+
 // Begins a hold; holds nest.  Standard error is diverted only when it is
 // the same terminal as standard output.
 void HoldStandardError();
@@ -26,4 +28,21 @@ class StandardErrorHold {
   ~StandardErrorHold() { ReleaseStandardError(); }
   StandardErrorHold(const StandardErrorHold&) = delete;
   StandardErrorHold& operator=(const StandardErrorHold&) = delete;
+};
+
+// Takes everything written to standard error for the life of the object,
+// whatever standard error is, and neither shows nor writes it: the sound
+// libraries' complaints are kept so that one line can stand for them.
+// Captures nest inside holds; neither outlives the other out of order.
+class StandardErrorCapture {
+ public:
+  StandardErrorCapture();
+  ~StandardErrorCapture();
+  // Ends the capture and returns what it took.
+  std::string Finish();
+  StandardErrorCapture(const StandardErrorCapture&) = delete;
+  StandardErrorCapture& operator=(const StandardErrorCapture&) = delete;
+
+ private:
+  int saved_ = -1, file_ = -1;
 };

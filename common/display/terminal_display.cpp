@@ -49,6 +49,8 @@ void PaintIndicator(std::vector<TerminalCell>& cells, int columns, int rows, siz
 
 class TerminalDisplay : public Display {
  public:
+  explicit TerminalDisplay(TerminalColours colours) : colours_(colours) {}
+
   bool Open(std::string& error) {
     if (!OpenTerminalSession(error)) return false;
     start_ns_ = MonotonicNs();
@@ -184,6 +186,7 @@ class TerminalDisplay : public Display {
     return true;
   }
 
+  TerminalColours colours_;
   int columns_ = kTextColumns, lines_ = kTextRows;
   HeldKeys held_;
   TerminalInput input_;
@@ -200,8 +203,8 @@ class TerminalDisplay : public Display {
 
 }  // namespace
 
-std::unique_ptr<Display> CreateTerminalDisplay(std::string& error) {
-  auto display = std::make_unique<TerminalDisplay>();
+std::unique_ptr<Display> CreateTerminalDisplay(TerminalColours colours, std::string& error) {
+  auto display = std::make_unique<TerminalDisplay>(colours);
   if (!display->Open(error)) return nullptr;
   return display;
 }

@@ -10,8 +10,11 @@
 // clock.
 #include <SDL.h>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -111,16 +114,22 @@ bool OpenVideo(std::string& error) {
   return true;
 }
 
+// How long the title names a screenshot just taken.
+constexpr int64_t kScreenshotTitleNs = 3000 * kNsPerMs;
+
 class WindowDisplay : public Display {
  public:
+  explicit WindowDisplay(ScaleMode scale) : scale_(scale) {}
+
   bool Open(std::string& error) {
     if (!OpenVideo(error)) return false;
     video_open_ = true;
-    // Two lines of the 4:3 picture per VGA line when the desktop has room.
-    int factor = 1;
-    SDL_DisplayMode desktop;
-    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.h >= 900 && desktop.w >= 1200) factor = 2;
-    const int h = 400 * factor, w = (h * 4 + 1) / 3;
+    // The picture at the largest whole factor that fits the desktop's
+    // usable area (without its panels), or at one factor.
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
+    int w = 0, h = 0;
+    OpeningWindowSize(usable.w, usable.h, w, h);
     window_ = SDL_CreateWindow(ProgramName().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                SDL_WINDOW_RESIZABLE);
     if (!window_) {
@@ -138,6 +147,10 @@ class WindowDisplay : public Display {
 
   void present() override {
     if (!window_) return;
+    if (title_until_ns_ && MonotonicNs() >= title_until_ns_) {
+      title_until_ns_ = 0;
+      SDL_SetWindowTitle(window_, ProgramName().c_str());
+    }
     const ScrollbackState kept = CurrentScrollback();
     view_.Follow(kept);
     const VideoState video = view_.Compose(CurrentVideo(), kept, ScrollbackRow);
@@ -194,7 +207,8 @@ class WindowDisplay : public Display {
       // Wake at the next blink toggle too when something blinks, so the
       // cursor keeps blinking while the program waits.
       const int64_t toggle = start_ns_ + ((now - start_ns_) / kBlinkPeriodNs + 1) * kBlinkPeriodNs;
-      const int64_t until = blinking_ ? std::min(deadline, toggle) : deadline;
+      int64_t until = blinking_ ? std::min(deadline, toggle) : deadline;
+      if (title_until_ns_) until = std::min(until, std::max(title_until_ns_, now));
       SDL_Event event;
       const int timeout = static_cast<int>(std::max<int64_t>((until - now + kNsPerMs - 1) / kNsPerMs, 1));
       if (SDL_WaitEventTimeout(&event, timeout)) {
@@ -232,7 +246,7 @@ class WindowDisplay : public Display {
                        previous_.height != frame_.height;
     if (whole) {
       resized_ = false;
-      area_ = PictureAreaIn(surface->w, surface->h);
+      area_ = PictureAreaIn(surface->w, surface->h, scale_);
       if (picture_) SDL_FreeSurface(picture_);
       const Uint32 format = surface->format->BytesPerPixel == 4 ? surface->format->format : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888);
       picture_ = SDL_CreateRGBSurfaceWithFormat(0, area_.width, area_.height, 32, format);
@@ -257,7 +271,7 @@ class WindowDisplay : public Display {
     previous_.rgb = frame_.rgb;
 
     int out_first = 0, out_last = 0;
-    PictureScaler::OutputLines(frame_.height, area_.height, first, last, out_first, out_last);
+    scaler_.OutputLines(frame_.height, area_.height, first, last, out_first, out_last);
     if (SDL_MUSTLOCK(picture_)) SDL_LockSurface(picture_);
     scaler_.Scale(frame_, area_.width, area_.height, out_first, out_last, static_cast<uint32_t*>(picture_->pixels),
                   picture_->pitch, layout_);
@@ -298,7 +312,7 @@ class WindowDisplay : public Display {
     }
     if (last_row < 0) return;
     int out_first = 0, out_last = 0, out_left = 0, out_right = 0;
-    PictureScaler::OutputLines(frame_.height, area_.height, first_row * cell_height, (last_row + 1) * cell_height - 1,
+    scaler_.OutputLines(frame_.height, area_.height, first_row * cell_height, (last_row + 1) * cell_height - 1,
                                out_first, out_last);
     scaler_.OutputColumns(frame_.width, area_.width, first_column * kCellDots, (last_column + 1) * kCellDots - 1,
                           out_left, out_right);
@@ -317,6 +331,7 @@ class WindowDisplay : public Display {
   // left it under the prompt, until the user presses a key or closes the
   // window.  Runs driven by a script end at once.
   void HoldLastScreen() {
+    title_until_ns_ = 0;
     const std::string title = ProgramName() + " (ended: press a key to close)";
     SDL_SetWindowTitle(window_, title.c_str());
     present();
@@ -420,9 +435,21 @@ class WindowDisplay : public Display {
     }
     if (alt && (keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER)) {
       const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+      if (!full) SDL_GetWindowSize(window_, &windowed_width_, &windowed_height_);
       SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+      // Back from full screen the window takes its size before it again,
+      // by name: where nothing on the desktop honoured the full screen (no
+      // window manager), SDL would otherwise keep drawing for the screen's
+      // size into a window that never grew.
+      if (full && windowed_width_ > 0) SDL_SetWindowSize(window_, windowed_width_, windowed_height_);
       resized_ = true;
       shown_.valid = false;
+      return;
+    }
+    // Ctrl+F5 is the host's: the programs would take it as an extended key
+    // that none of them reads.
+    if (ctrl && !alt && keysym.sym == SDLK_F5) {
+      TakeScreenshot();
       return;
     }
     if (ctrl && (keysym.scancode == SDL_SCANCODE_PAUSE || keysym.sym == SDLK_PAUSE)) {
@@ -440,6 +467,32 @@ class WindowDisplay : public Display {
     keys_delivered_ = true;
   }
 
+  // Writes the picture as shown (the frame last drawn, in its blink
+  // phase) to the first free numbered name in the directory the program
+  // was started in, and says so in the title for a moment.
+  void TakeScreenshot() {
+    if (frame_.rgb.empty()) RenderFrame(CurrentVideo(), BlinkOn(), frame_);
+    std::string title;
+    std::string name;
+    for (int number = 1; number <= 9999 && name.empty(); ++number) {
+      char candidate[64];
+      std::snprintf(candidate, sizeof candidate, "%s-%03d.png", ProgramName().c_str(), number);
+      struct stat st;
+      if (lstat(PathFromStartDirectory(candidate).c_str(), &st) != 0 && errno == ENOENT) name = candidate;
+    }
+    std::string error = "no free name";
+    if (!name.empty() && WritePng(frame_, PathFromStartDirectory(name).c_str(), &error)) {
+      title = ProgramName() + " (screenshot " + name + ")";
+    } else {
+      title = ProgramName() + " (no screenshot: " + error + ")";
+    }
+    SDL_SetWindowTitle(window_, title.c_str());
+    title_until_ns_ = MonotonicNs() + kScreenshotTitleNs;
+  }
+
+  ScaleMode scale_;
+  int windowed_width_ = 0, windowed_height_ = 0;   // the size before full screen
+  int64_t title_until_ns_ = 0;   // when the title goes back to the program's name
   SDL_Window* window_ = nullptr;
   SDL_Surface* picture_ = nullptr;   // the scaled picture, in the window's pixel format
   PictureArea area_;
@@ -464,8 +517,8 @@ class WindowDisplay : public Display {
 
 }  // namespace
 
-std::unique_ptr<Display> CreateWindowDisplay(std::string& error) {
-  auto display = std::make_unique<WindowDisplay>();
+std::unique_ptr<Display> CreateWindowDisplay(ScaleMode scale, std::string& error) {
+  auto display = std::make_unique<WindowDisplay>(scale);
   if (!display->Open(error)) return nullptr;
   return display;
 }

@@ -1,60 +1,122 @@
-// Scaling the VGA frame to the window's 4:3 picture.
+// Scaling the VGA frame to the window's picture.
 #include "window_picture.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-PictureArea PictureAreaIn(int window_width, int window_height) {
-  const int factor = std::min(window_height / 400, window_width * 3 / 4 / 400);
-  int h, w;
-  if (factor >= 1) {
-    h = 400 * factor;
-    w = (h * 4 + 1) / 3;
-  } else if (window_width * 3 >= window_height * 4) {
+namespace {
+
+// The scan lines the monitor shows: 400 in text, 200 doubled in mode 13h.
+constexpr int kTextPictureLines = 400;
+
+// The 4:3 picture's width for a height, rounded to the nearest dot.
+int FourByThreeWidth(int height) { return (height * 4 + 1) / 3; }
+
+// The largest 4:3 area in a window of this size.
+void LargestFourByThree(int window_width, int window_height, int& w, int& h) {
+  if (window_width * 3 >= window_height * 4) {
     h = window_height;
-    w = h * 4 / 3;
+    w = FourByThreeWidth(h);
   } else {
     w = window_width;
     h = w * 3 / 4;
+  }
+}
+
+}  // namespace
+
+PictureArea PictureAreaIn(int window_width, int window_height, ScaleMode mode) {
+  int w = window_width, h = window_height;
+  if (mode == ScaleMode::kFit) {
+    LargestFourByThree(window_width, window_height, w, h);
+  } else if (mode == ScaleMode::kInteger) {
+    const int factor = std::min(window_height / kTextPictureLines, window_width * 3 / 4 / kTextPictureLines);
+    if (factor >= 1) {
+      h = kTextPictureLines * factor;
+      w = FourByThreeWidth(h);
+    } else {
+      LargestFourByThree(window_width, window_height, w, h);
+    }
   }
   w = std::max(1, std::min(w, window_width));
   h = std::max(1, std::min(h, window_height));
   return PictureArea{(window_width - w) / 2, (window_height - h) / 2, w, h};
 }
 
-void PictureScaler::Prepare(int source_width, int width) {
-  if (source_width == source_width_ && width == width_) return;
-  source_width_ = source_width;
-  width_ = width;
-  left_.resize(width);
-  weight_.resize(width);
-  for (int x = 0; x < width; ++x) {
-    // The output dot's centre, in source dots.
-    const double centre = (x + 0.5) * source_width / width - 0.5;
-    int left = static_cast<int>(std::floor(centre));
-    int weight = static_cast<int>(std::lround((centre - left) * 256));
-    if (left < 0) left = 0, weight = 0;
-    if (left >= source_width - 1) left = source_width - 1, weight = 0;
-    left_[x] = left;
-    weight_[x] = weight;
+void OpeningWindowSize(int usable_width, int usable_height, int& width, int& height) {
+  const int one_width = FourByThreeWidth(kTextPictureLines);
+  const int factor = std::max(1, std::min(usable_height / kTextPictureLines, usable_width / one_width));
+  height = kTextPictureLines * factor;
+  width = FourByThreeWidth(height);
+}
+
+void ScaleAxis::Prepare(int source_size, int output_size) {
+  if (source_size == source && output_size == size) return;
+  source = source_size;
+  size = output_size;
+  first.resize(output_size);
+  weight.resize(output_size);
+  const double scale = static_cast<double>(output_size) / source_size;
+  for (int x = 0; x < output_size; ++x) {
+    int dot = 0, share = 0;
+    if (scale >= 1) {
+      // The output dot covers at most two source dots: it takes each by
+      // how much of it that dot covers.  Only the dot where two meet mixes
+      // them, and each source dot weighs the same on screen.
+      dot = static_cast<int>(std::floor(x / scale));
+      const double overhang = (x + 1) - (dot + 1) * scale;
+      share = overhang > 0 ? static_cast<int>(std::lround(overhang * 256)) : 0;
+    } else {
+      // Smaller than the frame: sampled linearly at the dot's centre.
+      const double centre = (x + 0.5) / scale - 0.5;
+      dot = static_cast<int>(std::floor(centre));
+      share = static_cast<int>(std::lround((centre - dot) * 256));
+      if (dot < 0) dot = 0, share = 0;
+    }
+    if (share >= 256) ++dot, share = 0;
+    if (dot >= source_size - 1) dot = source_size - 1, share = 0;
+    first[x] = dot;
+    weight[x] = share;
   }
 }
 
+void PictureScaler::OutputRange(const ScaleAxis& axis, int first, int last, int& out_first, int& out_last) {
+  out_first = axis.size;
+  out_last = -1;
+  for (int x = 0; x < axis.size; ++x) {
+    const int low = axis.first[x];
+    const int high = axis.weight[x] ? low + 1 : low;
+    if (high >= first && low <= last) {
+      out_first = std::min(out_first, x);
+      out_last = x;
+    }
+  }
+  if (out_last < 0) out_first = 0, out_last = 0;
+}
+
 void PictureScaler::OutputLines(int source_height, int height, int first, int last, int& out_first, int& out_last) {
-  out_first = (first * height + source_height - 1) / source_height;
-  out_last = ((last + 1) * height + source_height - 1) / source_height - 1;
-  out_last = std::min(out_last, height - 1);
+  down_.Prepare(source_height, height);
+  OutputRange(down_, first, last, out_first, out_last);
 }
 
 void PictureScaler::OutputColumns(int source_width, int width, int first, int last, int& out_first, int& out_last) {
-  Prepare(source_width, width);
-  // An output dot blends the source dot left_ and the one right of it.
-  // left_ never falls from one output dot to the next.
-  out_first = static_cast<int>(std::lower_bound(left_.begin(), left_.end(), first - 1) - left_.begin());
-  out_first = std::min(out_first, width - 1);
-  out_last = static_cast<int>(std::upper_bound(left_.begin(), left_.end(), last) - left_.begin()) - 1;
-  out_last = std::max(out_last, out_first);
+  across_.Prepare(source_width, width);
+  OutputRange(across_, first, last, out_first, out_last);
+}
+
+void PictureScaler::ScaleLine(const uint8_t* src, int first, int last, std::vector<uint32_t>& line) const {
+  // Three components a dot, each with 8 bits of fraction.
+  line.resize(static_cast<size_t>(across_.size) * 3);
+  for (int x = first; x <= last; ++x) {
+    const uint8_t* a = src + across_.first[x] * 3;
+    const uint32_t w = static_cast<uint32_t>(across_.weight[x]);
+    const uint8_t* b = w ? a + 3 : a;
+    uint32_t* o = line.data() + x * 3;
+    o[0] = a[0] * (256 - w) + b[0] * w;
+    o[1] = a[1] * (256 - w) + b[1] * w;
+    o[2] = a[2] * (256 - w) + b[2] * w;
+  }
 }
 
 void PictureScaler::Scale(const Frame& frame, int width, int height, int first_line, int last_line, uint32_t* out,
@@ -64,26 +126,52 @@ void PictureScaler::Scale(const Frame& frame, int width, int height, int first_l
 
 void PictureScaler::ScaleArea(const Frame& frame, int width, int height, int first_line, int last_line,
                               int first_column, int last_column, uint32_t* out, int pitch, PixelLayout layout) {
-  Prepare(frame.width, width);
-  std::vector<uint32_t>& line = line_;
-  line.resize(width);
-  int scaled_source = -1;
+  across_.Prepare(frame.width, width);
+  down_.Prepare(frame.height, height);
+  cached_source_[0] = cached_source_[1] = -1;
+  std::vector<uint32_t> packed(static_cast<size_t>(width));
+  const size_t source_line = static_cast<size_t>(frame.width) * 3;
+  // The source line scaled across, from the two kept; a new one replaces
+  // the one that is not `keep`.
+  auto scaled = [&](int source_y, int keep) -> const uint32_t* {
+    for (int i = 0; i < 2; ++i) {
+      if (cached_source_[i] == source_y) return cached_[i].data();
+    }
+    const int slot = cached_source_[0] == keep ? 1 : 0;
+    ScaleLine(frame.rgb.data() + static_cast<size_t>(source_y) * source_line, first_column, last_column,
+              cached_[slot]);
+    cached_source_[slot] = source_y;
+    return cached_[slot].data();
+  };
+  int packed_source = -1;
   for (int y = first_line; y <= last_line; ++y) {
-    const int source_y = static_cast<int>(static_cast<int64_t>(y) * frame.height / height);
-    if (source_y != scaled_source) {
-      const uint8_t* src = frame.rgb.data() + static_cast<size_t>(source_y) * frame.width * 3;
+    const int top = down_.first[y];
+    const uint32_t w = static_cast<uint32_t>(down_.weight[y]);
+    if (w == 0 && top == packed_source) {
+      // A repeated line: the one just packed again.
+    } else if (w == 0) {
+      const uint32_t* a = scaled(top, -1);
       for (int x = first_column; x <= last_column; ++x) {
-        const uint8_t* a = src + left_[x] * 3;
-        const int w = weight_[x];
-        const uint8_t* b = w ? a + 3 : a;
-        const uint32_t r = (a[0] * (256 - w) + b[0] * w + 128) >> 8;
-        const uint32_t g = (a[1] * (256 - w) + b[1] * w + 128) >> 8;
-        const uint32_t bl = (a[2] * (256 - w) + b[2] * w + 128) >> 8;
-        line[x] = r << layout.red_shift | g << layout.green_shift | bl << layout.blue_shift;
+        const uint32_t* c = a + x * 3;
+        packed[x] = ((c[0] + 128) >> 8) << layout.red_shift | ((c[1] + 128) >> 8) << layout.green_shift |
+                    ((c[2] + 128) >> 8) << layout.blue_shift;
       }
-      scaled_source = source_y;
+      packed_source = top;
+    } else {
+      scaled(top, -1);
+      const uint32_t* b = scaled(top + 1, top);
+      const uint32_t* a = scaled(top, top + 1);
+      for (int x = first_column; x <= last_column; ++x) {
+        const uint32_t* c = a + x * 3;
+        const uint32_t* d = b + x * 3;
+        const uint32_t r = (c[0] * (256 - w) + d[0] * w + 32768) >> 16;
+        const uint32_t g = (c[1] * (256 - w) + d[1] * w + 32768) >> 16;
+        const uint32_t bl = (c[2] * (256 - w) + d[2] * w + 32768) >> 16;
+        packed[x] = r << layout.red_shift | g << layout.green_shift | bl << layout.blue_shift;
+      }
+      packed_source = -1;
     }
     std::memcpy(reinterpret_cast<uint8_t*>(out) + static_cast<size_t>(y) * pitch + first_column * 4u,
-                line.data() + first_column, static_cast<size_t>(last_column - first_column + 1) * 4u);
+                packed.data() + first_column, static_cast<size_t>(last_column - first_column + 1) * 4u);
   }
 }

@@ -41,8 +41,20 @@ const char kHelp[] =
     "  --adapter=KIND         the display adapter the BIOS reports: vga-color (default),\n"
     "                         vga-mono, ega-color, ega-mono, mcga-color, mcga-mono, cga,\n"
     "                         mda, none\n"
+    "  --scale=fit|integer|stretch  how the window's picture fills it: fit (default) the\n"
+    "                         largest 4:3 picture at any size, integer whole line\n"
+    "                         factors, stretch the whole window\n"
+    "  --colors=24bit|256|16  the terminal's colours (default: by COLORTERM and TERM)\n"
+    "  --verbose              write the sound libraries' messages in full after the run\n"
     "  --help                 this text\n"
-    "Relative file names are taken from the directory the program starts in.\n";
+    "  --version              the package's version\n"
+    "Relative file names are taken from the directory the program starts in.\n"
+    "\n"
+    "Host keys (never seen by the program):\n"
+    "  Alt+Enter              window: full screen and back\n"
+    "  Ctrl+F5                window: a screenshot, PROGRAM-NNN.png in the start directory\n"
+    "  Ctrl+Pause             window: Ctrl-Break\n"
+    "  Ctrl-\\                 terminal: Ctrl-Break (Ctrl-C is the ordinary key 3)\n";
 
 // A number of decimal digits (milliseconds, rows).
 bool ParseMs(const std::string& text, int64_t& value) {
@@ -52,6 +64,40 @@ bool ParseMs(const std::string& text, int64_t& value) {
   }
   value = std::strtoll(text.c_str(), nullptr, 10);
   return true;
+}
+
+bool ParseScale(const std::string& text, ScaleMode& scale) {
+  if (text == "fit") {
+    scale = ScaleMode::kFit;
+  } else if (text == "integer") {
+    scale = ScaleMode::kInteger;
+  } else if (text == "stretch") {
+    scale = ScaleMode::kStretch;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool ParseColours(const std::string& text, TerminalColours& colours) {
+  if (text == "24bit") {
+    colours = TerminalColours::kDirect;
+  } else if (text == "256") {
+    colours = TerminalColours::k256;
+  } else if (text == "16") {
+    colours = TerminalColours::k16;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// True when a file name ends in ".png", in any case.
+bool NamesPng(const std::string& name) {
+  if (name.size() < 4) return false;
+  std::string end = name.substr(name.size() - 4);
+  for (char& c : end) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return end == ".png";
 }
 
 // A frame size "WxH": even numbers (the video codecs halve the colour
@@ -160,7 +206,7 @@ bool ReadKeyScriptFile(const std::string& path, std::string& text, std::string& 
 }  // namespace
 
 bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::vector<std::string>& rest,
-                      std::string& error) {
+                      std::string& error, const ProgramUsage& usage) {
   // Taken before the program can change directory: the files the options
   // name are the ones a user meant where the program was started.
   options.start_directory = CurrentDirectory();
@@ -177,7 +223,14 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::vector<s
       continue;
     }
     if (arg == "--help") {
+      if (usage.text) std::fputs(usage.text, stdout);
       std::fputs(kHelp, stdout);
+      error.clear();
+      return false;
+    }
+    if (arg == "--version") {
+      std::printf("%s (Zovar)%s%s\n", usage.name ? usage.name : "zovar", usage.version ? " " : "",
+                  usage.version ? usage.version : "");
       error.clear();
       return false;
     }
@@ -219,6 +272,10 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::vector<s
         return false;
       }
     } else if (name == "--snapshot" && has_value && !value.empty()) {
+      if (!NamesPng(value)) {
+        error = "bad host option " + QuoteForMessage(arg) + ": a snapshot is a PNG picture, its name ends in .png";
+        return false;
+      }
       options.snapshot = from_start(value);
     } else if (name == "--tall-snapshot" && has_value && !value.empty()) {
       options.tall_snapshot = from_start(value);
@@ -249,6 +306,18 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::vector<s
         error = "bad host option " + QuoteForMessage(arg) + ": give milliseconds";
         return false;
       }
+    } else if (name == "--scale" && has_value) {
+      if (!ParseScale(value, options.scale)) {
+        error = "bad host option " + QuoteForMessage(arg) + ": the scale is fit, integer or stretch";
+        return false;
+      }
+    } else if (name == "--colors" && has_value) {
+      if (!ParseColours(value, options.colours)) {
+        error = "bad host option " + QuoteForMessage(arg) + ": the colours are 24bit, 256 or 16";
+        return false;
+      }
+    } else if (arg == "--verbose") {
+      options.verbose = true;
     } else if (name == "--adapter" && has_value) {
       if (!ParseAdapter(value, options.adapter)) {
         error = "bad host option " + QuoteForMessage(arg) + ": unknown adapter";

@@ -15,13 +15,15 @@ namespace {
 
 // The display --display asks for; without it a window on a desktop, else
 // the terminal the program runs in, else none.
-std::unique_ptr<Display> OpenDisplay(const std::string& wanted, const std::string& name) {
+std::unique_ptr<Display> OpenDisplay(const HostOptions& options, const std::string& name) {
+  const std::string& wanted = options.display;
   std::string error;
   if (wanted == "headless") return CreateHeadlessDisplay();
   if (wanted == "window" || wanted == "terminal") {
     // The window's message says all (no desktop, or SDL's reason); the
     // terminal's says what is wrong with the terminal.
-    auto display = wanted == "window" ? CreateWindowDisplay(error) : CreateTerminalDisplay(error);
+    auto display = wanted == "window" ? CreateWindowDisplay(options.scale, error)
+                                      : CreateTerminalDisplay(options.colours, error);
     if (!display) {
       if (wanted == "terminal") error = "cannot open the terminal display: " + error;
       std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
@@ -30,10 +32,10 @@ std::unique_ptr<Display> OpenDisplay(const std::string& wanted, const std::strin
     return display;
   }
   if (GraphicalDisplayAvailable()) {
-    if (auto display = CreateWindowDisplay(error)) return display;
+    if (auto display = CreateWindowDisplay(options.scale, error)) return display;
   }
   if (isatty(0) && isatty(1)) {
-    if (auto display = CreateTerminalDisplay(error)) return display;
+    if (auto display = CreateTerminalDisplay(options.colours, error)) return display;
   }
   return CreateHeadlessDisplay();
 }
@@ -53,12 +55,12 @@ void IgnoreWriteSignals() {
 
 }  // namespace
 
-int RunProgram(int argc, char** argv, const char* name, ProgramBody body) {
+int RunProgram(int argc, char** argv, const char* name, ProgramBody body, const char* usage) {
   HostRun run;
   std::vector<std::string> args;
   std::string error;
-  if (!ParseHostOptions(argc, argv, run.options, args, error)) {
-    if (error.empty()) return 0;  // --help
+  if (!ParseHostOptions(argc, argv, run.options, args, error, ProgramUsage{name, ZOVAR_VERSION, usage})) {
+    if (error.empty()) return 0;  // --help or --version
     std::fprintf(stderr, "%s: %s\n", name, error.c_str());
     return 2;
   }
@@ -79,8 +81,13 @@ int RunProgram(int argc, char** argv, const char* name, ProgramBody body) {
   }
   IgnoreWriteSignals();
   run.program_name = name;
-  const std::string wanted = run.options.display;
-  run.open_devices = [wanted, name, record, recorder] {
+  // Only what the devices need: the key script is held once, by the run.
+  HostOptions device_options;
+  device_options.display = run.options.display;
+  device_options.scale = run.options.scale;
+  device_options.colours = run.options.colours;
+  device_options.verbose = run.options.verbose;
+  run.open_devices = [options = std::move(device_options), name, record, recorder] {
     HostDevices devices;
     // The recording's file is made before anything shows, so that a file
     // that cannot be made stops the run before it starts.
@@ -93,9 +100,9 @@ int RunProgram(int argc, char** argv, const char* name, ProgramBody body) {
         std::exit(2);
       }
     }
-    devices.display = OpenDisplay(wanted, name);
+    devices.display = OpenDisplay(options, name);
     // The headless display keeps to the emulated clock and has no sound.
-    if (devices.display->real_time()) devices.audio = CreateAudioDevice();
+    if (devices.display->real_time()) devices.audio = CreateAudioDevice(options.verbose);
     return devices;
   };
   run.write_outputs = RunOutputs(run.options);

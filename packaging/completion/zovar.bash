@@ -14,6 +14,12 @@ _zovar_programs()
         --adapter)
             COMPREPLY=($(compgen -W 'vga-color vga-mono ega-color ega-mono mcga-color mcga-mono cga mda none' -- "$cur"))
             return ;;
+        --scale)
+            COMPREPLY=($(compgen -W 'fit integer stretch' -- "$cur"))
+            return ;;
+        --colors)
+            COMPREPLY=($(compgen -W '24bit 256 16' -- "$cur"))
+            return ;;
         --snapshot|--tall-snapshot)
             _filedir png
             return ;;
@@ -37,7 +43,7 @@ _zovar_programs()
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--display= --keys= --keys-file= --idle-limit= --stop-at=
             --snapshot= --tall-snapshot= --scrollback= --dump= --audio-out= --record= --record-size=
-            --record-from= --record-to= --adapter= --help' -- "$cur"))
+            --record-from= --record-to= --adapter= --scale= --colors= --verbose --help --version' -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return
     fi

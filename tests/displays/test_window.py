@@ -3,6 +3,7 @@ reach the program as a PC keyboard gives them, and the window shows what
 the headless display's snapshot of the same keys shows."""
 import glob
 import json
+import math
 import os
 import subprocess
 import tempfile
@@ -117,21 +118,180 @@ class WindowDisplayTest(unittest.TestCase):
         self.xserver.type_text(window, "q")
 
         def redrawn(grab):
-            return grab.size == (900, 500) and max(difference(grab, expected, smooth=True)) < 8.0
+            return grab.size == (900, 500) and max(difference(grab, expected)) < 4.0
         window_image = self.grab_until(window, redrawn)
         self.xserver.type_keys(window, "Escape")
         proc.wait(timeout=60)
         self.assertEqual(window_image.size, (900, 500))
         x, y, w, h = picture_rect(*window_image.size)
-        self.assertEqual((x, y, w, h), (183, 50, 533, 400))
+        self.assertEqual((x, y, w, h), (116, 0, 667, 500))
         self.assertEqual(window_image.getpixel((x - 1, 200)), (0, 0, 0))
-        self.assertLess(max(difference(window_image, expected, smooth=True)), 8.0)
+        self.assertLess(max(difference(window_image, expected)), 4.0)
+
+    def test_scale_modes_place_the_picture(self):
+        expected = self.start_headless_screen()
+        for scale, rect in (("integer", (183, 50, 533, 400)), ("stretch", (0, 0, 900, 500)),
+                            ("fit", (116, 0, 667, 500))):
+            with self.subTest(scale=scale):
+                proc, window = self.start_probe("--scale=" + scale)
+                self.x("xdotool", "windowsize", "--sync", window, "900", "500")
+                shown = self.grab_until(window, lambda g: g.size == (900, 500)
+                                        and max(difference(g, expected, rect)) < 4.0)
+                self.xserver.type_keys(window, "Escape")
+                proc.wait(timeout=60)
+                self.assertLess(max(difference(shown, expected, rect)), 4.0)
+                if rect[0] > 0:
+                    self.assertEqual(shown.getpixel((rect[0] - 1, 250)), (0, 0, 0))
+                if rect[1] > 0:
+                    self.assertEqual(shown.getpixel((450, rect[1] - 1)), (0, 0, 0))
+
+    def start_headless_screen(self):
+        headless_png = os.path.join(self.tmp.name, "headless.png")
+        zovar.run("display_probe", keys="{Esc}", options=["--snapshot=" + headless_png])
+        return Image.open(headless_png).convert("RGB")
 
     def test_ctrl_break_ends_the_program_as_a_console_break(self):
         proc, window = self.start_probe()
         self.xserver.type_keys(window, "ctrl+Pause")
         proc.wait(timeout=60)
         self.assertEqual(proc.returncode, 255)
+
+
+def stroke_runs(line):
+    """The runs of bright dots (red above 128) along a line of RGB dots:
+    (start, width) each."""
+    runs, start = [], None
+    for x, (r, _, _) in enumerate(line + [(0, 0, 0)]):
+        if r > 128 and start is None:
+            start = x
+        elif r <= 128 and start is not None:
+            runs.append((start, x - start))
+            start = None
+    return runs
+
+
+@unittest.skipIf(MISSING, "skipped: %s not installed" % ", ".join(MISSING))
+class ScreenSizesTest(unittest.TestCase):
+    """The window on the screens people have: it opens at the largest whole
+    factor that fits, and once sized to the whole screen (there is no window
+    manager to maximise it) the fit scaling fills the screen's height at
+    4:3 with the headless picture resampled."""
+
+    SCREENS = {(1366, 768): (533, 400), (1920, 1080): (1067, 800), (1024, 768): (533, 400)}
+
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(self.tmp.cleanup)
+        self.headless = os.path.join(self.tmp.name, "headless.png")
+        r = zovar.run("display_probe", keys="{Esc}", options=["--snapshot=" + self.headless])
+        self.assertEqual(r.exit, 3)
+        self.own = Image.open(self.headless).convert("RGB")
+
+    def start(self, xserver, *options):
+        proc = subprocess.Popen([zovar.program("display_probe"), "--display=window", "--keys="] + list(options),
+                                env=xserver.env, cwd=self.tmp.name, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: proc.poll() is None and proc.kill())
+        return proc, xserver.find_window("display_probe", proc)
+
+    def geometry(self, xserver, window):
+        shown = xserver.run("xdotool", "getwindowgeometry", "--shell", window)
+        values = dict(line.split("=", 1) for line in shown.split())
+        return int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def test_the_picture_fills_the_screens_height_at_four_by_three(self):
+        grab = os.path.join(self.tmp.name, "grab.png")
+        for (width, height), opening in self.SCREENS.items():
+            with self.subTest(screen="%dx%d" % (width, height)):
+                xserver = XServer("%dx%dx24" % (width, height))
+                self.addCleanup(xserver.close)
+                proc, window = self.start(xserver)
+                self.assertEqual(self.geometry(xserver, window), opening)
+                # As a window manager maximises it: the whole screen.
+                xserver.run("xdotool", "windowmove", "--sync", window, "0", "0")
+                xserver.run("xdotool", "windowsize", "--sync", window, str(width), str(height))
+                w, h = (height * 4 + 1) // 3, height
+                rect = ((width - w) // 2, 0, w, h)
+                shown = xserver.grab_until(window, grab, lambda g: g.size == (width, height)
+                                           and max(difference(g, self.own, rect)) < 4.0)
+                xserver.type_keys(window, "Escape")
+                proc.wait(timeout=60)
+                self.assertEqual(shown.size, (width, height))
+                # The picture is the headless one resampled; beside it, black.
+                measured = max(difference(shown, self.own, rect))
+                print("%dx%d: mean difference %.2f" % (width, height, measured))
+                self.assertLess(measured, 1.5)
+                x = rect[0]
+                if x > 0:
+                    self.assertEqual(shown.getpixel((x - 1, height // 2)), (0, 0, 0))
+                # The frame's blue ground reaches the top line.
+                self.assertGreater(shown.getpixel((x + w // 2, 2))[2], 100)
+                self.check_strokes(shown, rect)
+
+    def check_strokes(self, shown, rect):
+        # Along the middle of the probe's title (yellow on blue), each
+        # stroke of the letters weighs its width in the 720-dot picture
+        # times the scale: none comes out a dot thinner or thicker than
+        # another of the same width.
+        x, y, w, h = rect
+        scale = w / 720
+        source_y = 6 * 16 + 7
+        own_line = [self.own.getpixel((i, source_y)) for i in range(720)]
+        # A screen line that lies wholly in that picture line.
+        screen_y = y + math.ceil(source_y * h / 400)
+        self.assertLessEqual((screen_y - y + 1) * 400 / h, source_y + 1)
+        screen_line = [shown.getpixel((x + i, screen_y)) for i in range(w)]
+        runs = [run for run in stroke_runs(own_line) if 29 * 9 <= run[0] < 52 * 9]
+        # Strokes with two dark dots or more on each side: no screen dot
+        # takes from two of them.
+        alone = [runs[i] for i in range(1, len(runs) - 1)
+                 if runs[i][0] - sum(runs[i - 1]) >= 2 and runs[i + 1][0] - sum(runs[i]) >= 2]
+        self.assertGreater(len(alone), 10)
+        for start, width in alone:
+            first, last = math.floor(start * scale), math.ceil((start + width) * scale)
+            weight = sum(screen_line[i][0] / 255 for i in range(first, last))
+            self.assertAlmostEqual(weight, width * scale, delta=0.1,
+                                   msg="stroke at %d, %d dots wide" % (start, width))
+
+    def test_alt_enter_twice_gives_the_picture_back_exactly(self):
+        xserver = XServer("1366x768x24")
+        self.addCleanup(xserver.close)
+        proc, window = self.start(xserver)
+        grab = os.path.join(self.tmp.name, "grab.png")
+        before = xserver.grab_until(window, grab, lambda g: max(difference(g, self.own)) < 4.0)
+        xserver.type_keys(window, "alt+Return")
+        # Without a window manager nothing may change; with one the window
+        # fills the screen.  Either way the way back is exact.
+        xserver.grab_until(window, grab, lambda g: g.size != before.size, timeout=3)
+        xserver.type_keys(window, "alt+Return")
+        after = xserver.grab_until(window, grab, lambda g: g.size == before.size and g.tobytes() == before.tobytes())
+        xserver.type_keys(window, "Escape")
+        proc.wait(timeout=60)
+        self.assertEqual(after.size, before.size)
+        self.assertEqual(after.tobytes(), before.tobytes())
+
+    def test_ctrl_f5_takes_a_numbered_screenshot_and_says_so(self):
+        xserver = XServer("1024x768x24")
+        self.addCleanup(xserver.close)
+        dump = os.path.join(self.tmp.name, "dump.json")
+        # Relative names are the start directory's, wherever the program is.
+        proc, window = self.start(xserver, "--dump=dump.json")
+        for number in (1, 2):
+            xserver.type_keys(window, "ctrl+F5")
+            name = "display_probe-%03d.png" % number
+            titled = wait_until(lambda: xserver.run("xdotool", "search", "--name",
+                                                    r"^display_probe \(screenshot %s\)$" % name).split())
+            self.assertTrue(titled, "the title never named " + name)
+            path = os.path.join(self.tmp.name, name)
+            self.assertTrue(wait_until(lambda: os.path.exists(path)))
+            self.assertEqual(Image.open(path).convert("RGB").tobytes(), self.own.tobytes())
+        # The title goes back to the program's name.
+        self.assertTrue(wait_until(lambda: xserver.run("xdotool", "search", "--name", "^display_probe$").split(),
+                                   timeout=20))
+        xserver.type_keys(window, "Escape")
+        proc.wait(timeout=60)
+        # The program saw no key.
+        self.assertEqual(listed_keys(dump), "")
 
 
 def kms_device():

@@ -8,37 +8,79 @@
 
 namespace {
 
-TEST(WindowPictureTest, AreaIsFourByThreeWithWholeLineFactors) {
+TEST(WindowPictureTest, AreaInEachScaleMode) {
   const struct {
+    ScaleMode mode;
     int window_w, window_h;
     int x, y, w, h;
   } cases[] = {
-      {1067, 800, 0, 0, 1067, 800},     // two lines a VGA line
-      {1280, 1024, 106, 112, 1067, 800},
-      {1920, 1080, 426, 140, 1067, 800},
-      {800, 600, 133, 100, 533, 400},
-      {2000, 400, 733, 0, 533, 400},
-      {400, 300, 0, 0, 400, 300},      // smaller than one factor: the largest 4:3 area
-      {640, 300, 120, 0, 400, 300},
+      // fit: the largest 4:3 picture, at any size
+      {ScaleMode::kFit, 1067, 800, 0, 0, 1067, 800},
+      {ScaleMode::kFit, 1366, 768, 171, 0, 1024, 768},
+      {ScaleMode::kFit, 1920, 1080, 240, 0, 1440, 1080},
+      {ScaleMode::kFit, 1024, 768, 0, 0, 1024, 768},
+      {ScaleMode::kFit, 900, 500, 116, 0, 667, 500},
+      {ScaleMode::kFit, 640, 1000, 0, 260, 640, 480},   // narrow: the width decides
+      {ScaleMode::kFit, 1, 1, 0, 0, 1, 1},
+      // integer: 400 lines times whole factors, centred
+      {ScaleMode::kInteger, 1067, 800, 0, 0, 1067, 800},
+      {ScaleMode::kInteger, 1280, 1024, 106, 112, 1067, 800},
+      {ScaleMode::kInteger, 1920, 1080, 426, 140, 1067, 800},
+      {ScaleMode::kInteger, 1366, 768, 416, 184, 533, 400},
+      {ScaleMode::kInteger, 2000, 400, 733, 0, 533, 400},
+      {ScaleMode::kInteger, 400, 300, 0, 0, 400, 300},   // smaller than one factor: the largest 4:3 area
+      {ScaleMode::kInteger, 640, 300, 120, 0, 400, 300},
+      // stretch: the whole window
+      {ScaleMode::kStretch, 1366, 768, 0, 0, 1366, 768},
+      {ScaleMode::kStretch, 300, 900, 0, 0, 300, 900},
   };
   for (const auto& c : cases) {
-    const PictureArea a = PictureAreaIn(c.window_w, c.window_h);
-    EXPECT_EQ(a.x, c.x) << c.window_w << "x" << c.window_h;
-    EXPECT_EQ(a.y, c.y) << c.window_w << "x" << c.window_h;
-    EXPECT_EQ(a.width, c.w) << c.window_w << "x" << c.window_h;
-    EXPECT_EQ(a.height, c.h) << c.window_w << "x" << c.window_h;
+    const PictureArea a = PictureAreaIn(c.window_w, c.window_h, c.mode);
+    const auto where = ::testing::Message() << static_cast<int>(c.mode) << " " << c.window_w << "x" << c.window_h;
+    EXPECT_EQ(a.x, c.x) << where;
+    EXPECT_EQ(a.y, c.y) << where;
+    EXPECT_EQ(a.width, c.w) << where;
+    EXPECT_EQ(a.height, c.h) << where;
+  }
+}
+
+TEST(WindowPictureTest, OpensAtTheLargestWholeFactorThatFits) {
+  const struct {
+    int usable_w, usable_h, w, h;
+  } cases[] = {
+      {1366, 740, 533, 400},   // a laptop's screen less its panel
+      {1920, 1050, 1067, 800},
+      {1920, 800, 1067, 800},
+      {3840, 2100, 2667, 2000},
+      {1024, 768, 533, 400},
+      {1000, 700, 533, 400},
+      {500, 300, 533, 400},    // none fits: one factor
+      {0, 0, 533, 400},        // the desktop cannot say
+  };
+  for (const auto& c : cases) {
+    int w = 0, h = 0;
+    OpeningWindowSize(c.usable_w, c.usable_h, w, h);
+    EXPECT_EQ(w, c.w) << c.usable_w << "x" << c.usable_h;
+    EXPECT_EQ(h, c.h) << c.usable_w << "x" << c.usable_h;
   }
 }
 
 TEST(WindowPictureTest, LinesRepeatWholeAndChangedLinesMapToTheirOutputLines) {
   // Mode 13h at 800 lines: each of its lines is four output lines.
   int first = 0, last = 0;
-  PictureScaler::OutputLines(200, 800, 10, 10, first, last);
+  PictureScaler lines;
+  lines.OutputLines(200, 800, 10, 10, first, last);
   EXPECT_EQ(first, 40);
   EXPECT_EQ(last, 43);
-  PictureScaler::OutputLines(400, 400, 0, 399, first, last);
+  lines.OutputLines(400, 400, 0, 399, first, last);
   EXPECT_EQ(first, 0);
   EXPECT_EQ(last, 399);
+  // At 768 lines a line's neighbours mix into the output lines at its
+  // edges: those are redrawn too.
+  lines.OutputLines(200, 768, 10, 10, first, last);
+  EXPECT_LE(first, 10 * 768 / 200);
+  EXPECT_GE(last, 11 * 768 / 200 - 1);
+  EXPECT_LE(last - first, 5);
 
   Frame frame;
   frame.width = 320;
@@ -80,6 +122,87 @@ TEST(WindowPictureTest, DotsBlendAcross) {
   EXPECT_GE(brightest, 128u);
 }
 
+TEST(WindowPictureTest, StrokesOfEqualWidthKeepEqualWeightAtAnySize) {
+  // A one-dot stroke every nine dots across (a glyph's vertical strokes)
+  // and every sixteen lines down (its horizontal ones).
+  Frame frame;
+  frame.width = 720;
+  frame.height = 400;
+  frame.rgb.assign(720 * 400 * 3, 0);
+  for (int y = 0; y < 400; ++y) {
+    for (int x = 0; x < 720; ++x) {
+      if (x % 9 == 4 || y % 16 == 8) {
+        for (int c = 0; c < 3; ++c) frame.rgb[(y * 720 + x) * 3 + c] = 255;
+      }
+    }
+  }
+  for (const auto& size : {std::pair{1024, 768}, std::pair{1440, 1080}, std::pair{667, 500}, std::pair{1067, 800}}) {
+    const int w = size.first, h = size.second;
+    std::vector<uint32_t> out(static_cast<size_t>(w) * h, 0);
+    PictureScaler scaler;
+    scaler.Scale(frame, w, h, 0, h - 1, out.data(), w * 4, PixelLayout{16, 8, 0});
+    const double across = w / 720.0, down = h / 400.0;
+    // Across, on a line between horizontal strokes.
+    const int y = static_cast<int>(12 * down);
+    std::vector<uint32_t> line(out.begin() + static_cast<size_t>(y) * w, out.begin() + static_cast<size_t>(y + 1) * w);
+    // Strokes far from the picture's edges, each in a window of its own.
+    for (int i = 1; i < 78; ++i) {
+      const int from = static_cast<int>(i * 9 * across), to = static_cast<int>((i + 1) * 9 * across);
+      double sum = 0, brightest = 0;
+      for (int x = from; x < to; ++x) {
+        sum += (line[x] & 0xFF) / 255.0;
+        brightest = std::max(brightest, (line[x] & 0xFF) / 255.0);
+      }
+      EXPECT_NEAR(sum, across, 0.1) << w << "x" << h << " stroke " << i;
+      // Never a stroke of less than one full dot where the picture grows.
+      if (across >= 1) {
+        EXPECT_GE(brightest, 0.7) << w << "x" << h << " stroke " << i;
+      }
+    }
+    // Down, in a column between vertical strokes.
+    const int x = static_cast<int>(7 * across);
+    for (int i = 1; i < 24; ++i) {
+      const int from = static_cast<int>(i * 16 * down), to = static_cast<int>((i + 1) * 16 * down);
+      double sum = 0;
+      for (int yy = from; yy < to; ++yy) sum += (out[static_cast<size_t>(yy) * w + x] & 0xFF) / 255.0;
+      EXPECT_NEAR(sum, down, 0.1) << w << "x" << h << " line " << i;
+    }
+  }
+}
+
+TEST(WindowPictureTest, WholeFactorsFirstSoOnlyEdgesMix) {
+  // At 1440 x 1080 the 720 dots are doubled exactly, and each of the 400
+  // lines is doubled and then spread over 1.35: an output line mixes two
+  // source lines only where they meet, so every source line keeps at
+  // least one output line of its own colour.
+  Frame frame;
+  frame.width = 720;
+  frame.height = 400;
+  frame.rgb.assign(720 * 400 * 3, 0);
+  for (int y = 0; y < 400; ++y) {
+    for (int x = 0; x < 720; ++x) frame.rgb[(y * 720 + x) * 3] = static_cast<uint8_t>((x + y) % 2 ? 250 : 10);
+  }
+  const int w = 1440, h = 1080;
+  std::vector<uint32_t> out(static_cast<size_t>(w) * h, 0);
+  PictureScaler scaler;
+  scaler.Scale(frame, w, h, 0, h - 1, out.data(), w * 4, PixelLayout{0, 8, 16});
+  std::vector<int> pure_lines(400, 0);
+  int mixed = 0;
+  for (int y = 0; y < h; ++y) {
+    const uint32_t first = out[static_cast<size_t>(y) * w] & 0xFF;
+    // Across, pairs of equal dots: nothing mixed.
+    for (int x = 0; x < w; x += 2) {
+      EXPECT_EQ(out[static_cast<size_t>(y) * w + x], out[static_cast<size_t>(y) * w + x + 1]) << x << "," << y;
+    }
+    if (first == 10 || first == 250) {
+      ++pure_lines[static_cast<size_t>(y) * 400 / h];
+    } else {
+      ++mixed;
+    }
+  }
+  for (int line = 0; line < 400; ++line) EXPECT_GE(pure_lines[line], 1) << line;
+  EXPECT_LE(mixed, 400);
+}
 
 // A changed block of dots scaled alone, over the picture scaled before the
 // change, gives the picture scaled whole after it, at every window size the
@@ -108,7 +231,7 @@ TEST(WindowPictureTest, AChangedBlockScaledAloneMatchesTheWholePicture) {
         }
       }
       int first = 0, last = 0, left = 0, right = 0;
-      PictureScaler::OutputLines(400, size.height, block.y0, block.y1, first, last);
+      scaler.OutputLines(400, size.height, block.y0, block.y1, first, last);
       scaler.OutputColumns(720, size.width, block.x0, block.x1, left, right);
       scaler.ScaleArea(frame, size.width, size.height, first, last, left, right, shown.data(), pitch, PixelLayout{});
       std::vector<uint32_t> whole(shown.size());

@@ -50,14 +50,15 @@ class RealTimeMusic(unittest.TestCase):
     def path(self, name):
         return os.path.join(self.tmp, name)
 
-    def start(self, session, driver_settings):
+    def start(self, session, driver_settings, options=()):
         """Starts musintro on the terminal display of its own tmux session,
         in the folder of the shipped module."""
-        command = "cd {bin} && env {env} {musintro} --display=terminal --audio-out={wav} --dump={dump}; " \
+        command = "cd {bin} && env {env} {musintro} --display=terminal --audio-out={wav} --dump={dump} {options}; " \
                   "echo $? > {exit}; sleep 60".format(
                       bin=shlex.quote(os.path.dirname(program("musintro"))),
                       env=" ".join(shlex.quote(s) for s in driver_settings),
                       musintro=shlex.quote(program("musintro")),
+                      options=" ".join(shlex.quote(o) for o in options),
                       wav=shlex.quote(self.path(session + ".wav")),
                       dump=shlex.quote(self.path(session + ".json")),
                       exit=shlex.quote(self.path(session + ".exit")))
@@ -84,6 +85,7 @@ class RealTimeMusic(unittest.TestCase):
         played = self.path("played.raw")
         self.start("card", ["SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + played])
         self.start("none", ["SDL_AUDIODRIVER=no-such-driver"])
+        self.start("told", ["SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + self.path("told.raw")], ["--verbose"])
 
         # The sound flows while the picture is held, and the disk driver's
         # own notice on the error output stays out of the picture.
@@ -102,12 +104,20 @@ class RealTimeMusic(unittest.TestCase):
         # The WAV holds exactly what the output played.
         self.assertEqual(written[:len(heard)], heard)
         self.assertLessEqual(len(written) - len(heard), 1024)
-        # The notice is written out once the terminal is given back.
-        self.assertIn("disk", self.tmux("capture-pane", "-p", "-t", "card"))
+        # The sound played: nothing of the libraries' talk is left behind,
+        # unless --verbose asks for it all.
+        self.assertNotIn("disk", self.tmux("capture-pane", "-p", "-t", "card"))
+        self.assertNotIn("no sound output", self.tmux("capture-pane", "-p", "-t", "card"))
+        self.assertEqual(self.finish("told")[0], 0)
+        self.assertIn("disk", self.tmux("capture-pane", "-p", "-t", "told"))
 
+        # Without an output, one line says so once the terminal is back.
         status, dump = self.finish("none")
         self.assertEqual(status, 0)
         self.assert_music_of_the_run(wav_samples(self.path("none.wav")), dump)
+        lines = [line for line in self.tmux("capture-pane", "-p", "-t", "none").splitlines() if "sound" in line]
+        self.assertEqual(len(lines), 1, lines)
+        self.assertRegex(lines[0], r"^musintro: no sound output \(.+\); playing silently$")
 
 
 if __name__ == "__main__":

@@ -42,12 +42,49 @@ class HostOptions(unittest.TestCase):
     def test_bad_options_are_refused_before_anything_runs(self):
         for bad in ["--display=tv", "--keys={Nope}", "--keys-file=/nonexistent/keys", "--keys-file=" + os.path.dirname(os.path.abspath(__file__)), "--idle-limit=soon",
                     "--adapter=hercules", "--frobnicate", "--display=tv\nset", "--keys={Ent\ner}",
-                    "--keys={wait:99999999999999999999}a"]:
+                    "--keys={wait:99999999999999999999}a", "--scale=huge", "--colors=8", "--colors=",
+                    "--snapshot=screen.jpg", "--snapshot=png", "--snapshot=x.png.txt"]:
             with self.subTest(option=bad):
                 proc = subprocess.run([program("machine_probe"), bad], capture_output=True, text=True)
                 self.assertEqual(proc.returncode, 2)
                 self.assertEqual(len(proc.stderr.strip().splitlines()), 1)
                 self.assertIn(bad.split("=")[0], proc.stderr)
+
+    def test_snapshot_names_end_in_png_in_any_case(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            for name in ("a.png", "B.PNG", "c.Png"):
+                with self.subTest(name=name):
+                    path = os.path.join(tmp, name)
+                    proc = subprocess.run([program("machine_probe"), "--display=headless", "--keys={Esc}",
+                                           "--snapshot=" + path], capture_output=True, text=True)
+                    self.assertEqual(proc.returncode, 7, proc.stderr)
+                    with open(path, "rb") as f:
+                        self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+            proc = subprocess.run([program("machine_probe"), "--snapshot=" + os.path.join(tmp, "x.jpg")],
+                                  capture_output=True, text=True)
+            self.assertEqual(proc.returncode, 2)
+            self.assertIn("its name ends in .png", proc.stderr)
+            self.assertFalse(os.path.exists(os.path.join(tmp, "x.jpg")))
+
+    def test_help_names_the_programs_keys_and_the_host_keys_and_version_says_the_version(self):
+        own = {
+            "tarquell": ["Up and Down", "Esc ends", "Ctrl-Break", "ansi.app"],
+            "morgavel": ["MORGAVEL.APP", "Ctrl-Break", "255"],
+            "ombrisk": ["[FILE SPEC]", "*.ZVR", "C:", "F1", "F2", "F3", "F4", "Quote a pattern"],
+            "picintro": ["no keys"],
+            "musintro": ["mo-zovar.dat", "no keys"],
+        }
+        host = ["Alt+Enter", "Ctrl+F5", "Ctrl+Pause", "Ctrl-\\", "--scale=", "--colors=", "--verbose", "--version"]
+        for name, words in own.items():
+            with self.subTest(program=name):
+                proc = subprocess.run([program(name), "--help"], capture_output=True, text=True)
+                self.assertEqual((proc.returncode, proc.stderr), (0, ""))
+                self.assertTrue(proc.stdout.startswith("Usage: %s [HOST OPTIONS]" % name))
+                for word in words + host:
+                    self.assertIn(word, proc.stdout)
+                proc = subprocess.run([program(name), "--version"], capture_output=True, text=True)
+                self.assertEqual(proc.returncode, 0)
+                self.assertRegex(proc.stdout, r"^%s \(Zovar\) \d+\.\d+\.\d+\n$" % name)
 
     def test_a_dump_that_cannot_be_written_is_reported_and_the_exit_status_kept(self):
         proc = subprocess.run([program("machine_probe"), "--display=headless", "--keys={Esc}", "--dump=/dev/full"],
@@ -155,7 +192,8 @@ class HostOptions(unittest.TestCase):
                 ("machine_probe", [b"--keys={" + hostile + b"}"], 2),
                 ("machine_probe", [b"--keys-file=" + missing + hostile], 2),
                 ("machine_probe", [b"--keys={Esc}", b"--dump=" + missing + hostile], 7),
-                ("machine_probe", [b"--keys={Esc}", b"--snapshot=" + missing + hostile], 7),
+                ("machine_probe", [b"--keys={Esc}", b"--snapshot=" + missing + hostile + b".png"], 7),
+                ("machine_probe", [b"--keys={Esc}", b"--snapshot=" + hostile], 2),
                 ("musintro", [b"--stop-at=3000", b"--audio-out=" + missing + hostile], 124),
                 # SDL names the video driver it was asked for in its reason.
                 ("display_probe", [b"--display=window"], 2),

@@ -516,6 +516,11 @@ class OutOfMemory(Folder):
                 outcomes.append((limit, proc.returncode))
                 if proc.returncode == 124:
                     break
+                # The base was found without a key script: a run with one
+                # may need a little more to start at all.
+                if proc.stderr == b"ombrisk: not enough memory to start\n" and len(outcomes) == 1:
+                    outcomes.pop()
+                    continue
                 # Never a run-time error: running out anywhere while the
                 # list is built takes the program's own stop.
                 self.assertEqual(proc.returncode, 2, (way, outcomes, proc.stderr[-300:]))

@@ -41,38 +41,43 @@ def missing_tools(*tools):
 
 
 def picture_rect(width, height):
-    """Where the window puts the 4:3 picture: whole multiples of 400 lines."""
-    factor = min(height // 400, width * 3 // 4 // 400)
-    h = 400 * factor
-    w = (h * 4 + 1) // 3
+    """Where the window puts the picture in its default (fit) scaling: the
+    largest 4:3 area, centred."""
+    if width * 3 >= height * 4:
+        h = height
+        w = (h * 4 + 1) // 3
+    else:
+        w = width
+        h = width * 3 // 4
+    w, h = max(1, min(w, width)), max(1, min(h, height))
     return ((width - w) // 2, (height - h) // 2, w, h)
 
 
-def difference(window_image, own, smooth=False):
+def resampled(own, w, h):
+    """A headless snapshot brought to w x h as the window scales it: each
+    screen dot the share of every picture dot it covers, as if the picture
+    were taken up by a large whole factor and averaged down."""
+    return own.resize((own.width * 8, own.height * 8), Image.NEAREST).resize((w, h), Image.BOX)
+
+
+def difference(window_image, own, rect=None):
     """The mean difference per colour channel between the picture in a
-    grab of the window and a headless snapshot scaled to its size: by
-    whole pixel columns first, as the window scales, unless `smooth`."""
-    x, y, w, h = picture_rect(*window_image.size)
+    grab of the window (at `rect`, or where the fit scaling puts it) and a
+    headless snapshot resampled to its size."""
+    x, y, w, h = rect or picture_rect(*window_image.size)
     picture = window_image.crop((x, y, x + w, y + h))
-    if smooth:
-        expected = own.resize((w, h), Image.BILINEAR)
-    else:
-        wide = own.width * ((w + own.width - 1) // own.width)
-        expected = own.resize((wide, h), Image.NEAREST).resize((w, h), Image.BILINEAR)
-    return ImageStat.Stat(ImageChops.difference(picture, expected)).mean
+    return ImageStat.Stat(ImageChops.difference(picture, resampled(own, w, h))).mean
 
 
 def worst_cell_difference(window_image, own):
     """The largest mean difference over one character cell (8 x 8 pixels
     in the 320 x 200 mode) between a grab of the window and a headless
-    snapshot, as `difference` scales it: a word that differs stands out
-    here where the mean over the whole picture hardly moves."""
+    snapshot, resampled as `difference` does: a word that differs stands
+    out here where the mean over the whole picture hardly moves."""
     x, y, w, h = picture_rect(*window_image.size)
     picture = window_image.crop((x, y, x + w, y + h))
-    wide = own.width * ((w + own.width - 1) // own.width)
-    expected = own.resize((wide, h), Image.NEAREST).resize((w, h), Image.BILINEAR)
     cells = (80, 25) if own.width == 720 else (40, 25)
-    return max(ImageChops.difference(picture, expected).convert("L").resize(cells, Image.BOX).getdata())
+    return max(ImageChops.difference(picture, resampled(own, w, h)).convert("L").resize(cells, Image.BOX).getdata())
 
 
 def looks_like(window_image, own):
@@ -86,6 +91,7 @@ class XServer:
     TOOLS = ("Xvfb", "xdotool", "import")
 
     def __init__(self, screen="1280x1024x24"):
+        self.screen = tuple(int(n) for n in screen.split("x")[:2])
         read_end, write_end = os.pipe()
         # -displayfd: the server takes a free display number and says which.
         self.proc = subprocess.Popen(

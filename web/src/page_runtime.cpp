@@ -8,12 +8,12 @@
 #include "page_audio.h"
 #include "page_display.h"
 
-int RunProgram(int argc, char** argv, const char* name, ProgramBody body) {
+int RunProgram(int argc, char** argv, const char* name, ProgramBody body, const char* usage) {
   HostRun run;
   std::vector<std::string> args;
   std::string error;
-  if (!ParseHostOptions(argc, argv, run.options, args, error)) {
-    if (error.empty()) return 0;  // --help
+  if (!ParseHostOptions(argc, argv, run.options, args, error, ProgramUsage{name, nullptr, usage})) {
+    if (error.empty()) return 0;  // --help or --version
     std::fprintf(stderr, "%s: %s\n", name, error.c_str());
     return 2;
   }

@@ -9,8 +9,8 @@
 #include "host.h"
 
 // The displays.  Each returns nullptr with `error` set when it cannot open.
-std::unique_ptr<Display> CreateWindowDisplay(std::string& error);
-std::unique_ptr<Display> CreateTerminalDisplay(std::string& error);
+std::unique_ptr<Display> CreateWindowDisplay(ScaleMode scale, std::string& error);
+std::unique_ptr<Display> CreateTerminalDisplay(TerminalColours colours, std::string& error);
 // Shows nothing; the run's clock is emulated.
 std::unique_ptr<Display> CreateHeadlessDisplay();
 // True when a graphical desktop that someone can see can be reached (a
@@ -19,7 +19,10 @@ std::unique_ptr<Display> CreateHeadlessDisplay();
 bool GraphicalDisplayAvailable();
 
 // The host's default audio output, for the runs on a real-time display.
-std::unique_ptr<AudioDevice> CreateAudioDevice();
+// What the sound libraries write to standard error is kept back; when no
+// output can be opened, one line says so after the run, or with `verbose`
+// all that the libraries said.
+std::unique_ptr<AudioDevice> CreateAudioDevice(bool verbose);
 
 // --snapshot: a picture of the screen as a PNG file.
 void WriteSnapshot(const std::string& path);

@@ -135,6 +135,21 @@ class Recorder {
 // The display adapter the BIOS reports (--adapter).
 enum class AdapterSetting { kVgaColor, kVgaMono, kEgaColor, kEgaMono, kMcgaColor, kMcgaMono, kCga, kMda, kNone };
 
+// How the window's picture fills the window (--scale).
+enum class ScaleMode {
+  kFit,       // the largest 4:3 picture that fits, at any size
+  kInteger,   // 400 lines times the largest whole factor that fits
+  kStretch,   // the whole window, the aspect ignored
+};
+
+// The colours the terminal display sends (--colors).
+enum class TerminalColours {
+  kAuto,     // by what the environment says the terminal shows
+  kDirect,   // 24-bit colour
+  k256,      // the 256-colour palette: 16 colours, the 6x6x6 cube, 24 greys
+  k16,       // the 16 ANSI colours
+};
+
 // A user's text (an option, a file name) as a message quotes it: control
 // characters, C1 controls in UTF-8 and bytes that are not UTF-8 are written
 // as \xNN, so that nothing quoted acts on the terminal or breaks the line.
@@ -159,6 +174,9 @@ struct HostOptions {
   std::string audio_out;
   RecordSettings record;
   AdapterSetting adapter = AdapterSetting::kVgaColor;
+  ScaleMode scale = ScaleMode::kFit;
+  TerminalColours colours = TerminalColours::kAuto;
+  bool verbose = false;         // the sound libraries' messages in full
   // The text rows that leave the top of the screen kept for the displays'
   // scrollback and --tall-snapshot, at most this many (0: none).
   int64_t scrollback_rows = kDefaultScrollbackRows;
@@ -172,12 +190,20 @@ struct HostOptions {
   bool run_scripted() const { return scripted || stop_at_ms >= 0; }
 };
 
+// What --help and --version say of the program itself: its name, the
+// package's version, and its own arguments and keys (may be null).
+struct ProgramUsage {
+  const char* name = nullptr;
+  const char* version = nullptr;
+  const char* text = nullptr;
+};
+
 // Reads and removes the host options from a command line (argv[0] is the
-// program); the rest goes to `rest`.  False on --help, with `error` empty
-// once the help has been written, or on a bad option with `error` saying
-// what is wrong.
+// program); the rest goes to `rest`.  False on --help or --version, with
+// `error` empty once the text has been written, or on a bad option with
+// `error` saying what is wrong.
 bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::vector<std::string>& rest,
-                      std::string& error);
+                      std::string& error, const ProgramUsage& usage = ProgramUsage{});
 
 // The host devices of one run.  A run without a display is headless: the
 // run's clock is emulated and nothing is shown.  A run without an audio

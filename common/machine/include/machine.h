@@ -31,8 +31,10 @@ using ProgramBody = void (*)(const std::vector<std::string>& args);
 // status for main() to return.  The runtime (common/runtime/), which every
 // program links, starts the machine on the display the options choose.  `name` is the program's name (window title,
 // the command shown at the DOS prompt).  A std::bad_alloc out of the body
-// ends it as RuntimeError(203), heap overflow.
-int RunProgram(int argc, char** argv, const char* name, ProgramBody body);
+// ends it as RuntimeError(203), heap overflow.  `usage` (may be null) is
+// what --help says of the program's own arguments and keys, before the
+// host options.
+int RunProgram(int argc, char** argv, const char* name, ProgramBody body, const char* usage = nullptr);
 
 // Ends the program with that exit code.  The screen, font and palette stay
 // as they are; the interrupt vectors saved at start are put back.
