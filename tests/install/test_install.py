@@ -322,6 +322,10 @@ class DebianPackage(unittest.TestCase):
         info = subprocess.run(["dpkg-deb", "-I", self.deb], capture_output=True, text=True).stdout
         fields = dict(re.findall(r"^ (\w[\w-]*): (.*)$", info, re.M))
         self.assertEqual(fields["Package"], "zovar")
+        # No maintainer scripts: `apt-get remove` then takes the package out
+        # of dpkg's lists whole, with nothing left for a purge.
+        control_files = re.findall(r"^\s+\d+ bytes,\s+\d+ lines\s+(?:\*\s+)?(\S+)", info, re.M)
+        self.assertEqual(sorted(control_files), ["control", "md5sums"])
         self.assertIn("@", fields["Maintainer"])
         self.assertTrue(fields["Description"])
         depends = fields["Depends"]
