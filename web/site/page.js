@@ -62,6 +62,7 @@
   const dropped = new Map();      // name -> bytes: files the user gave
   const written = new Map();      // name -> bytes: files the programs wrote
   let fileScan = 0;
+  const looked = new Map();       // name -> size and time of a file when last read
 
   // What tests read: the frames shown, the samples handed to Web Audio,
   // the errors seen.
@@ -312,7 +313,12 @@
       const path = FOLDER + "/" + name;
       let bytes;
       try {
-        if (!fs.isFile(fs.stat(path).mode)) continue;
+        const stat = fs.stat(path);
+        if (!fs.isFile(stat.mode)) continue;
+        // Only a file whose size or time changed since the last look is read.
+        const mark = stat.size + ":" + stat.mtime.getTime();
+        if (looked.get(name) === mark) continue;
+        looked.set(name, mark);
         bytes = fs.readFile(path);
       } catch (error) {
         continue;
@@ -413,10 +419,13 @@
     });
     writeFolder(instance.FS);
     running = instance;
+    looked.clear();
     fileScan = setInterval(scanFolder, 250);
     const status = await instance.ccall("zovar_run", "number", ["string", "string", "number"],
       [name, script || "", script !== null ? 1 : 0], { async: true });
     clearInterval(fileScan);
+    // The last look reads every file, whatever its time says.
+    looked.clear();
     scanFolder();
     page.audioClose();
     ended = true;
