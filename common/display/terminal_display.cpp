@@ -186,7 +186,9 @@ class TerminalDisplay : public Display {
     return true;
   }
 
-  TerminalColours colours_;
+  // The colours asked for (--colors); the painter does not choose by them
+  // yet.
+  [[maybe_unused]] TerminalColours colours_;
   int columns_ = kTextColumns, lines_ = kTextRows;
   HeldKeys held_;
   TerminalInput input_;
