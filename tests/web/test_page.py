@@ -205,9 +205,8 @@ class Page(unittest.TestCase):
         self.assertLessEqual(width, room_width)
         self.assertLessEqual(height, room_height)
         self.assertAlmostEqual(width / height, 4 / 3, delta=0.01)
-        # The largest 4:3 area of whole factors of 400 lines, or of the room.
-        if room_height >= 400 and room_width * 3 / 4 >= 400:
-            self.assertEqual(height % 400, 0)
+        # The largest 4:3 area that fits: as wide or as high as the room.
+        self.assertTrue(abs(width - room_width) <= 1 or abs(height - room_height) <= 1, box)
 
     def test_full_screen_from_the_button_and_alt_enter(self):
         self.browser.open(self.url("tarquell", "", bare=False))
@@ -222,8 +221,7 @@ class Page(unittest.TestCase):
         self.browser.wait_for("""(() => {
             const c = document.getElementById('canvas'), r = c.getBoundingClientRect();
             return Math.abs(r.width / r.height - 4 / 3) < 0.01 &&
-                   (Math.abs(r.height - innerHeight) < 2 || Math.abs(r.width - innerWidth) < 2 ||
-                    r.height % 400 === 0);
+                   (Math.abs(r.height - innerHeight) < 2 || Math.abs(r.width - innerWidth) < 2);
         })()""")
         self.browser.key("Enter", code="Enter", text="\r", modifiers=1, key_code=13)
         self.browser.wait_for("document.fullscreenElement === null")

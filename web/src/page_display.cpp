@@ -122,8 +122,8 @@ class PageDisplay : public Display {
   }
 
   // The frame as the page shows it: unscaled in a bare page, otherwise
-  // scaled to the 4:3 area the page offers in whole line factors, as the
-  // window scales it with --scale=integer.
+  // scaled sharply to the largest 4:3 area the page offers, as the window
+  // scales it with --scale=fit.
   void Draw() {
     const bool bare = area_width_ <= 0 || area_height_ <= 0;
     if (bare) {
@@ -136,7 +136,7 @@ class PageDisplay : public Display {
       PageShow(rgba_.data(), frame_.width, frame_.height, frame_.width, frame_.height);
       return;
     }
-    const PictureArea area = PictureAreaIn(area_width_, area_height_, ScaleMode::kInteger);
+    const PictureArea area = PictureAreaIn(area_width_, area_height_, ScaleMode::kFit);
     rgba_.resize(static_cast<size_t>(area.width) * area.height);
     // Red in the lowest byte: the canvas's byte order on a little-endian
     // machine.
