@@ -127,8 +127,10 @@ def slow_speed():
 
 def idle():
     script = os.path.join(here, "idle_cost.sh")
-    out = subprocess.run(["sh", script, os.path.join(bin_dir, "tarquell"), str(idle_seconds), "--keys={Enter}"],
-                         capture_output=True, text=True, env=dict(os.environ, SETTLE="18")).stdout
+    # tarquell's title and the form's fade-in take about 15 seconds.
+    result = subprocess.run(["sh", script, os.path.join(bin_dir, "tarquell"), str(idle_seconds), "--keys={Enter}"],
+                            capture_output=True, text=True, env=dict(os.environ, SETTLE="18"))
+    out = result.stdout + result.stderr
     shares = {}
     for line in out.splitlines():
         fields = line.split()
@@ -139,7 +141,11 @@ def idle():
             row("tarquell waiting in a form field, %s (share of a core)" % display, before,
                 "%.2f%%" % shares[display], "< 0.3%", shares[display] < 0.3)
         else:
-            row("tarquell waiting in a form field, %s (share of a core)" % display, before, "skipped", "< 0.3%", None)
+            # idle_cost.sh says why (no tmux, no xvfb-run, an X server that did not start).
+            reason = [line for line in out.splitlines() if line.startswith(display)]
+            row("tarquell waiting in a form field, %s (share of a core)" % display, before,
+                "skipped" + (": " + reason[0].split(None, 1)[1] if reason and len(reason[0].split()) > 1 else ""),
+                "< 0.3%", None)
 
 
 def musintro_end():

@@ -24,9 +24,40 @@ function(zovar_write_installed source destination)
   set(CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_MANIFEST_FILES}" PARENT_SCOPE)
 endfunction()
 
+# A desktop entry's Exec line is a string value holding a command line of
+# its own: an argument with a space or another reserved character goes in
+# double quotes, inside which ", `, $ and \ take a backslash; a literal % is
+# written %%; and the whole value then doubles its backslashes.  A prefix
+# such as "/home/ann/My Apps" must still name the program.
+function(zovar_exec_quoted text out)
+  if(text MATCHES "[] \t\"'\\><~|&;$*?#()`[]")
+    string(REGEX REPLACE "([\"`$\\])" "\\\\\\1" text "${text}")
+    set(text "\"${text}\"")
+  endif()
+  string(REPLACE "%" "%%" text "${text}")
+  string(REPLACE "\\" "\\\\" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The same path as one word of the shell command that `sh -c "..."` runs
+# in an Exec line: quoted for the shell, then for the double-quoted Exec
+# argument that holds the command, then for the string value.
+function(zovar_exec_shell_word text out)
+  if(NOT text MATCHES "^[A-Za-z0-9_./+:@,=-]+$")
+    string(REPLACE "'" "'\\''" text "${text}")
+    set(text "'${text}'")
+  endif()
+  string(REGEX REPLACE "([\"`$\\])" "\\\\\\1" text "${text}")
+  string(REPLACE "%" "%%" text "${text}")
+  string(REPLACE "\\" "\\\\" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
 file(READ "${ZOVAR_PACKAGING_DIR}/man/host-options.roff" HOST_OPTIONS)
 string(REGEX REPLACE "\n$" "" HOST_OPTIONS "${HOST_OPTIONS}")
 foreach(program tarquell morgavel picintro musintro ombrisk)
+  zovar_exec_quoted("${ZOVAR_BINDIR}/${program}" ZOVAR_EXEC_PROGRAM)
+  zovar_exec_shell_word("${ZOVAR_BINDIR}/${program}" ZOVAR_EXEC_SHELL_PROGRAM)
   zovar_write_installed("${ZOVAR_PACKAGING_DIR}/desktop/${program}.desktop.in"
                         "${ZOVAR_APPSDIR_ABS}/zovar-${program}.desktop")
   zovar_write_installed("${ZOVAR_PACKAGING_DIR}/man/${program}.1.in"

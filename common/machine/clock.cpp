@@ -97,13 +97,13 @@ void Tick() {
   // that has passed since the last one shown: a program that waits for
   // every retrace gets every one of its frames shown, whatever the jitter
   // of the host's timers.
-  if (m.real_time && now >= m.next_present_ns) PresentFrame(now);
+  if (m.real_time && now >= m.next_present_ns) PresentFrame(now, true);
 }
 
-void PresentFrame(int64_t now) {
+void PresentFrame(int64_t now, bool poll) {
   Machine& m = *machine;
   m.next_present_ns = (now / kFrameNs + 1) * kFrameNs;
-  m.display->poll();
+  if (poll) m.display->poll();
   if (m.close_requested) Finish(255);
   m.display->present();
 }
@@ -127,7 +127,12 @@ void AdvanceTo(int64_t target) {
   // for the blink (and, for a recording, at the retraces).
   const int64_t next_present_ns = m.next_present_ns;
   Tick();
-  if (m.next_present_ns == next_present_ns && m.next_present_ns < target && Now() < target) PresentFrame(Now());
+  // The display's wait that follows takes the host's events, so this frame
+  // goes without a poll of its own.
+  if (m.next_present_ns == next_present_ns && m.next_present_ns < target && Now() < target) PresentFrame(Now(), false);
+  // Shown, the picture needs no frame for the retraces the wait passes,
+  // nor the display a poll for them: its own wait takes the host's events.
+  const bool shown = m.next_present_ns != next_present_ns && !m.recorder;
   for (;;) {
     const int64_t now = Now();
     if (now >= target) return;
@@ -141,6 +146,8 @@ void AdvanceTo(int64_t target) {
       timespec ts{0, static_cast<long>(std::max<int64_t>(wake - now, 0))};
       nanosleep(&ts, nullptr);
     }
+    if (m.close_requested) Finish(255);
+    if (shown) m.next_present_ns = std::max(m.next_present_ns, (Now() / kFrameNs + 1) * kFrameNs);
     Tick();
   }
 }

@@ -163,9 +163,10 @@ extern Machine* machine;
 // script keys that are due, presents the picture on real-time displays
 // and stops the run at --stop-at or the idle limit.
 void Tick();
-// Shows the frame on a real-time display now and sets the next retrace
-// at which one is shown.
-void PresentFrame(int64_t now);
+// Shows the frame on a real-time display now, after a poll of the host's
+// events when `poll` is set, and sets the next retrace at which one is
+// shown.
+void PresentFrame(int64_t now, bool poll);
 // The keyboard status poll, which programs make as often as once per drawn
 // character: it looks at the clock only when the clock may have moved.  On
 // the emulated clock that is when something advanced it; the real clock is

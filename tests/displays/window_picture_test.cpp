@@ -1,5 +1,6 @@
 // Scaling the frame to the window's 4:3 picture.
 #include <algorithm>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -201,6 +202,43 @@ TEST(WindowPictureTest, WholeFactorsFirstSoOnlyEdgesMix) {
   }
   for (int line = 0; line < 400; ++line) EXPECT_GE(pure_lines[line], 1) << line;
   EXPECT_LE(mixed, 400);
+}
+
+// A changed block of dots scaled alone, over the picture scaled before the
+// change, gives the picture scaled whole after it, at every window size the
+// window takes and wherever the block lies.
+TEST(WindowPictureTest, AChangedBlockScaledAloneMatchesTheWholePicture) {
+  const struct {
+    int width, height;
+  } sizes[] = {{533, 400}, {1067, 800}, {400, 300}, {1600, 1200}};
+  const struct {
+    int x0, y0, x1, y1;   // source dots, inclusive
+  } blocks[] = {{0, 0, 8, 15}, {711, 384, 719, 399}, {351, 192, 359, 207}, {9, 16, 161, 47}};
+  for (const auto& size : sizes) {
+    for (const auto& block : blocks) {
+      Frame frame;
+      frame.width = 720;
+      frame.height = 400;
+      frame.rgb.resize(720 * 400 * 3);
+      for (size_t i = 0; i < frame.rgb.size(); ++i) frame.rgb[i] = static_cast<uint8_t>(i * 7 + i / 2160);
+      PictureScaler scaler;
+      const int pitch = size.width * 4;
+      std::vector<uint32_t> shown(static_cast<size_t>(size.width) * size.height);
+      scaler.Scale(frame, size.width, size.height, 0, size.height - 1, shown.data(), pitch, PixelLayout{});
+      for (int y = block.y0; y <= block.y1; ++y) {
+        for (int x = block.x0; x <= block.x1; ++x) {
+          for (int c = 0; c < 3; ++c) frame.rgb[(static_cast<size_t>(y) * 720 + x) * 3 + c] ^= 0xA5;
+        }
+      }
+      int first = 0, last = 0, left = 0, right = 0;
+      scaler.OutputLines(400, size.height, block.y0, block.y1, first, last);
+      scaler.OutputColumns(720, size.width, block.x0, block.x1, left, right);
+      scaler.ScaleArea(frame, size.width, size.height, first, last, left, right, shown.data(), pitch, PixelLayout{});
+      std::vector<uint32_t> whole(shown.size());
+      scaler.Scale(frame, size.width, size.height, 0, size.height - 1, whole.data(), pitch, PixelLayout{});
+      EXPECT_TRUE(shown == whole) << size.width << "x" << size.height << " block at " << block.x0 << "," << block.y0;
+    }
+  }
 }
 
 }  // namespace

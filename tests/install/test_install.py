@@ -134,6 +134,32 @@ class InstalledTree(unittest.TestCase):
         musintro = read(self.path("share", "man", "man1", "musintro.1"))
         self.assertIn(self.path("share", "zovar"), musintro)
 
+    def test_the_manuals_headless_examples_do_what_they_say(self):
+        # Each example of a manual page that runs headless, typed into a
+        # shell in a fresh folder with the installed programs on the PATH:
+        # it runs to its end, and the files it names are there to look at.
+        for p in PROGRAMS:
+            source = read(self.path("share", "man", "man1", p + ".1"))
+            examples = source.split(".SH EXAMPLES", 1)[1].split(".SH ", 1)[0]
+            blocks = re.findall(r"^\.nf\n(.*?)^\.fi$", examples, re.M | re.S)
+            self.assertTrue(blocks, p)
+            for block in blocks:
+                script = block.replace("\\-", "-").replace("\\e", "\\")
+                if "--display=headless" not in script:
+                    continue
+                with self.subTest(page=p, example=script), tempfile.TemporaryDirectory() as folder:
+                    env = dict(os.environ, HOME=folder, PATH=self.path("bin") + os.pathsep + os.environ["PATH"])
+                    proc = subprocess.run(["sh", "-c", script], cwd=folder, env=env, capture_output=True,
+                                          timeout=120)
+                    self.assertIn(proc.returncode, (0, 124), proc.stderr)
+                    for name in re.findall(r"--(?:snapshot|tall-snapshot|audio-out)=(\S+)", script):
+                        written = os.path.join(folder, name.replace("$HOME", folder))
+                        self.assertGreater(os.path.getsize(written), 0, name)
+                    if p == "morgavel":
+                        lines = proc.stdout.decode("cp437").split("\r\n")
+                        self.assertEqual(len(lines), 23, lines)
+                        self.assertTrue(any(re.match(r"First: \S", line) for line in lines), lines)
+
     @unittest.skipUnless(tool("desktop-file-validate"), "desktop-file-utils is not installed")
     def test_desktop_entries_are_valid_and_name_the_installed_programs(self):
         for p in PROGRAMS:
@@ -196,6 +222,79 @@ class InstalledTree(unittest.TestCase):
         # Every host option --help lists is offered.
         listed = set(re.findall(r"(--[a-z][a-z-]*)=?", read(script)))
         self.assertEqual(options - listed, set())
+
+
+# The characters a desktop entry's Exec line must quote, outside quotes.
+EXEC_RESERVED = set(" \t\n\"'\\><~|&;$*?#()`")
+
+
+def exec_arguments(value):
+    """The arguments of a desktop entry's Exec value, read as a desktop
+    does: the string value's escapes first, then the command line's
+    quoting (inside double quotes a backslash takes ", `, $ and itself),
+    then %% as a literal %.  An unquoted argument holding a reserved
+    character is an error, as the Desktop Entry Specification has it."""
+    escapes = {"s": " ", "n": "\n", "t": "\t", "r": "\r", "\\": "\\"}
+    text, i = "", 0
+    while i < len(value):
+        if value[i] == "\\" and i + 1 < len(value) and value[i + 1] in escapes:
+            text += escapes[value[i + 1]]
+            i += 2
+        else:
+            text += value[i]
+            i += 1
+    args, current, i = [], None, 0
+    while i < len(text):
+        c = text[i]
+        if c == " ":
+            if current is not None:
+                args.append(current)
+            current, i = None, i + 1
+        elif c == '"':
+            current, i = current or "", i + 1
+            while text[i] != '"':
+                if text[i] == "\\" and text[i + 1] in '"`$\\':
+                    i += 1
+                current, i = current + text[i], i + 1
+            i += 1
+        else:
+            if c in EXEC_RESERVED:
+                raise ValueError("unquoted %r in the Exec line %r" % (c, value))
+            current, i = (current or "") + c, i + 1
+    if current is not None:
+        args.append(current)
+    return [a.replace("%%", "%") for a in args]
+
+
+@unittest.skipUnless(tool("desktop-file-validate"), "desktop-file-utils is not installed")
+class PrefixWithSpaces(unittest.TestCase):
+    """A prefix a person may well choose, with spaces and the characters
+    a shell or a desktop reads specially: the desktop entries still start
+    the installed programs."""
+
+    def test_desktop_entries_start_the_installed_programs(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            prefix = os.path.join(tmp, "My Apps $HOME it's `x` 100%")
+            subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix], check=True, capture_output=True)
+            # No desktop to open a window on: each program, found and
+            # started, says so and ends with status 2.
+            env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+            for p in PROGRAMS:
+                with self.subTest(entry=p), tempfile.TemporaryDirectory() as home:
+                    entry = os.path.join(prefix, "share", "applications", "zovar-" + p + ".desktop")
+                    proc = subprocess.run(["desktop-file-validate", entry], capture_output=True, text=True)
+                    self.assertEqual(proc.stdout + proc.stderr, "")
+                    fields = dict(line.split("=", 1) for line in read(entry).splitlines() if "=" in line)
+                    argv = exec_arguments(fields["Exec"])
+                    if argv[0] == "sh":
+                        self.assertEqual(argv[1], "-c")
+                        self.assertTrue(argv[2].endswith(" --display=window"), argv)
+                    else:
+                        self.assertEqual(argv, [os.path.join(prefix, "bin", p), "--display=window"])
+                    proc = subprocess.run(argv, cwd=fields.get("Path", tmp), env=dict(env, HOME=home),
+                                          capture_output=True, text=True, timeout=60)
+                    self.assertEqual(proc.returncode, 2, proc.stderr)
+                    self.assertIn(p + ": no desktop to open a window on", proc.stderr)
 
 
 @unittest.skipUnless(tool("dpkg-deb") and tool("dpkg-shlibdeps"), "dpkg-dev is not installed")
