@@ -44,6 +44,8 @@ constexpr int64_t kSoundWaitNs = 2000000000;
 // How often, in the host's time, what has been recorded is pushed out to
 // the file: a run that is killed loses no more than that.
 constexpr std::chrono::seconds kFlushEvery{1};
+// The longest a frame lasts in the file: a picture held longer is repeated.
+constexpr int64_t kLongestFrameNs = 600 * kNsPerSecond;
 
 struct Format {
   const char* extension;
@@ -393,12 +395,22 @@ class FfmpegRecorder : public Recorder {
     std::copy(palette_.begin(), palette_.end(), palette);
   }
 
+  // The pending picture goes to the file lasting `duration_ns`.  A picture
+  // held longer than a frame can last in every format (a GIF delay counts
+  // hundredths in 16 bits, an MP4 fragment's frame duration its time base
+  // in 32) goes in again every kLongestFrameNs as a repeat of itself.
   void EncodePending(int64_t duration_ns) {
-    const int64_t pts = Pts(pending_ns_);
-    picture_->pts = pts;
-    last_duration_ = std::max<int64_t>(Pts(pending_ns_ + duration_ns) - pts, 1);
-    durations_[pts] = last_duration_;
-    Encode(video_, video_stream_, picture_);
+    int64_t start_ns = pending_ns_;
+    const int64_t end_ns = pending_ns_ + duration_ns;
+    do {
+      const int64_t until_ns = std::min(end_ns, start_ns + kLongestFrameNs);
+      const int64_t pts = Pts(start_ns);
+      picture_->pts = pts;
+      last_duration_ = std::max<int64_t>(Pts(until_ns) - pts, 1);
+      durations_[pts] = last_duration_;
+      Encode(video_, video_stream_, picture_);
+      start_ns = until_ns;
+    } while (start_ns < end_ns && !failed_);
   }
 
   // Sends a frame (nullptr: the end) to an encoder and writes what comes out.

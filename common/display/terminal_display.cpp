@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,8 @@ void PaintIndicator(std::vector<TerminalCell>& cells, int columns, int rows, siz
 
 class TerminalDisplay : public Display {
  public:
-  explicit TerminalDisplay(TerminalColours colours) : colours_(colours) {}
+  explicit TerminalDisplay(TerminalColours colours)
+      : kind_(TerminalKindFrom(colours, std::getenv("COLORTERM"), std::getenv("TERM"))), painter_(kind_) {}
 
   bool Open(std::string& error) {
     if (!OpenTerminalSession(error)) return false;
@@ -120,7 +122,7 @@ class TerminalDisplay : public Display {
   }
 
   void shutdown() override {
-    CloseTerminalSession(TerminalSessionOpen() ? ScreenLeftBehind(CurrentVideo()) : std::string());
+    CloseTerminalSession(TerminalSessionOpen() ? ScreenLeftBehind(CurrentVideo(), kind_) : std::string());
   }
 
  private:
@@ -186,9 +188,7 @@ class TerminalDisplay : public Display {
     return true;
   }
 
-  // The colours asked for (--colors); the painter does not choose by them
-  // yet.
-  [[maybe_unused]] TerminalColours colours_;
+  TerminalKind kind_;   // what the terminal can show, decided at start
   int columns_ = kTextColumns, lines_ = kTextRows;
   HeldKeys held_;
   TerminalInput input_;

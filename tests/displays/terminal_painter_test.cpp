@@ -1,11 +1,13 @@
 // The terminal's cell painter: adapter states in, cells and escape
 // sequences out.
+#include <regex>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "adapter_state.h"
+#include "cp437.h"
 #include "terminal_painter.h"
 #include "vga_render.h"
 
@@ -54,17 +56,183 @@ TEST(TerminalPainterTest, TextCellsShowTheirCharacterInTheirColours) {
   }
 }
 
-TEST(TerminalPainterTest, TerminalsOfOtherSizesShowWhatFits) {
+// The text of one terminal line.
+std::u32string Line(const std::vector<TerminalCell>& cells, int columns, int line) {
+  std::u32string text;
+  for (int column = 0; column < columns; ++column) text += At(cells, columns, column, line).character;
+  return text;
+}
+
+TEST(TerminalPainterTest, ASmallTerminalShowsTheNoticeAndTheBottomRows) {
   AdapterState a;
+  for (int row = 0; row < 25; ++row) a.Put(0, row, static_cast<uint8_t>('A' + row), 0x07);
   a.Put(79, 24, 'Z', 0x07);
-  a.Put(10, 5, 'Q', 0x07);
-  const auto small = PaintCells(a.video, true, 40, 10);
-  ASSERT_EQ(small.size(), 40u * 10u);
-  EXPECT_EQ(At(small, 40, 10, 5).character, U'Q');
+  const struct {
+    int columns, lines;
+    const char32_t* notice;   // null: none
+    int first_row_shown;      // on the line below the notice, or on the top line
+  } cases[] = {
+      {80, 25, nullptr, 0},
+      {100, 30, nullptr, 0},
+      {80, 24, U"terminal 80x24: 80x25 needed, enlarge it", 2},
+      {80, 10, U"terminal 80x10: 80x25 needed, enlarge it", 16},
+      {60, 25, U"terminal 60x25: 80x25 needed, enlarge it", 1},
+      {20, 3, U"terminal 20x3: 80x25", 23},     // the notice cut at the terminal's width
+  };
+  for (const auto& c : cases) {
+    const auto cells = PaintCells(a.video, true, c.columns, c.lines);
+    ASSERT_EQ(cells.size(), static_cast<size_t>(c.columns) * c.lines);
+    const int top = c.notice ? 1 : 0;
+    if (c.notice) {
+      EXPECT_EQ(Line(cells, c.columns, 0).substr(0, std::u32string(c.notice).size()), c.notice) << c.columns << "x" << c.lines;
+    }
+    EXPECT_EQ(At(cells, c.columns, 0, top).character, char32_t('A' + c.first_row_shown)) << c.columns << "x" << c.lines;
+    // Row 25, where the prompts are, is always on the last line.
+    EXPECT_EQ(At(cells, c.columns, 0, std::min(c.lines, 25 + top) - 1).character, U'Y') << c.columns << "x" << c.lines;
+  }
+  // Beyond the adapter's 80 x 25 the terminal is black.
   const auto large = PaintCells(a.video, true, 100, 30);
   EXPECT_EQ(At(large, 100, 79, 24).character, U'Z');
-  // Beyond the adapter's 80 x 25 the terminal is black.
   EXPECT_EQ(At(large, 100, 90, 27), TerminalCell{});
+}
+
+TEST(TerminalPainterTest, TheCursorFollowsTheRowsShown) {
+  AdapterState a;
+  a.video.cursor_start = 6;
+  a.video.cursor_column = 4;
+  a.video.cursor_row = 24;
+  TerminalPainter painter;
+  // 80x24: row 25 is on line 24, under the notice.
+  const std::string out = painter.Update(PaintCells(a.video, true, 80, 24), 80, 24, a.video);
+  EXPECT_NE(out.find("\x1b[24;5H\x1b[?25h"), std::string::npos);
+  // Row 1 is not shown there: no cursor.
+  a.video.cursor_row = 0;
+  painter.Forget();
+  EXPECT_EQ(painter.Update(PaintCells(a.video, true, 80, 24), 80, 24, a.video).find("\x1b[?25h"), std::string::npos);
+}
+
+TEST(TerminalPainterTest, EightyByFiftyInFewerLinesIsDrawnInHalfBlocksByGlyphCoverage) {
+  AdapterState a;
+  a.video.rows = 50;
+  a.video.char_height = 8;
+  // Glyph 1 covers half of its 8 x 8 dots, glyph 2 a little less.
+  for (int line = 0; line < 8; ++line) a.Glyph(1, line, 0xF0);
+  for (int line = 0; line < 7; ++line) a.Glyph(2, line, line < 4 ? 0xF0 : 0x70);
+  a.Put(10, 0, 1, 0x1E);   // row 1: yellow on blue, half covered: yellow
+  a.Put(10, 1, 2, 0x1E);   // row 2: less than half: blue
+  a.Put(10, 49, 1, 0xC4);  // row 50, blinking: the background in the off phase
+  for (int lines : {25, 30, 49}) {
+    const auto cells = PaintCells(a.video, true, 80, lines);
+    const TerminalCell& top = At(cells, 80, 10, 0);
+    EXPECT_EQ(top.character, U'\u2580') << lines;
+    EXPECT_EQ(top.fg, TextColour(a, 14)) << lines;
+    EXPECT_EQ(top.bg, TextColour(a, 1)) << lines;
+    EXPECT_EQ(At(cells, 80, 10, 24).bg, TextColour(a, 4)) << lines;
+    EXPECT_EQ(At(cells, 80, 10, 24).fg, TextColour(a, 0)) << lines;   // row 49 blank
+    const auto hidden = PaintCells(a.video, false, 80, lines);
+    EXPECT_EQ(At(hidden, 80, 10, 24).bg, TextColour(a, 4)) << lines;
+  }
+  EXPECT_EQ(At(PaintCells(a.video, true, 80, 25), 80, 10, 24).bg, TextColour(a, 4));
+  // Tall enough: full text again.
+  const auto full = PaintCells(a.video, true, 80, 50);
+  EXPECT_EQ(At(full, 80, 10, 0).character, kCp437ToUnicode[1]);
+  // Fewer than 25 lines: the notice, and the half blocks' bottom rows.
+  const auto small = PaintCells(a.video, true, 80, 24);
+  EXPECT_EQ(Line(small, 80, 0).substr(0, 40), U"terminal 80x24: 80x25 needed, enlarge it");
+  EXPECT_EQ(At(small, 80, 10, 23).bg, TextColour(a, 4));
+}
+
+TEST(TerminalPainterTest, TheTerminalsKindComesFromTheEnvironmentOrTheOption) {
+  const struct {
+    TerminalColours asked;
+    const char* colorterm;
+    const char* term;
+    TerminalColours colours;
+    bool linux_console;
+  } cases[] = {
+      {TerminalColours::kAuto, "truecolor", "xterm-256color", TerminalColours::kDirect, false},
+      {TerminalColours::kAuto, "24bit", "xterm", TerminalColours::kDirect, false},
+      {TerminalColours::kAuto, nullptr, "xterm-256color", TerminalColours::k256, false},
+      {TerminalColours::kAuto, "", "tmux-256color", TerminalColours::k256, false},
+      {TerminalColours::kAuto, nullptr, "xterm", TerminalColours::k16, false},
+      {TerminalColours::kAuto, nullptr, nullptr, TerminalColours::k16, false},
+      {TerminalColours::kAuto, nullptr, "linux", TerminalColours::k16, true},
+      {TerminalColours::kAuto, "truecolor", "linux", TerminalColours::k16, true},
+      {TerminalColours::k256, "truecolor", "xterm", TerminalColours::k256, false},
+      {TerminalColours::kDirect, nullptr, "linux", TerminalColours::kDirect, true},
+      {TerminalColours::k16, nullptr, "xterm-256color", TerminalColours::k16, false},
+  };
+  for (const auto& c : cases) {
+    const TerminalKind kind = TerminalKindFrom(c.asked, c.colorterm, c.term);
+    EXPECT_EQ(kind.colours, c.colours) << (c.colorterm ? c.colorterm : "-") << " " << (c.term ? c.term : "-");
+    EXPECT_EQ(kind.linux_console, c.linux_console) << (c.term ? c.term : "-");
+  }
+}
+
+TEST(TerminalPainterTest, ColoursComeToTheNearestTheTerminalHas) {
+  // The PC's 16 text colours (standard DAC values) onto ANSI's order.
+  const Rgb pc[16] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},  {170, 0, 0},    {170, 0, 170},
+                      {170, 85, 0},  {170, 170, 170}, {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+                      {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
+  const int ansi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(NearestAnsi(pc[i]), ansi[i]) << i;
+  // A fade's step lands on the nearest too: a dim blue is blue, darker is black.
+  EXPECT_EQ(NearestAnsi(Rgb{0, 0, 100}), 4);
+  EXPECT_EQ(NearestAnsi(Rgb{0, 0, 40}), 0);
+  EXPECT_EQ(NearestAnsi(Rgb{255, 40, 40}, 8), 1);   // the first 8 only
+  // 256 colours: the cube, and greys on the ramp.
+  EXPECT_EQ(Nearest256(Rgb{0, 0, 0}), 16);
+  EXPECT_EQ(Nearest256(Rgb{255, 255, 255}), 231);
+  EXPECT_EQ(Nearest256(Rgb{255, 0, 0}), 196);
+  EXPECT_EQ(Nearest256(Rgb{0, 0, 170}), 19);
+  EXPECT_EQ(Nearest256(Rgb{128, 128, 128}), 244);
+  EXPECT_EQ(Nearest256(Rgb{18, 18, 18}), 233);
+}
+
+// The parameters of every colour sequence (ESC [ ... m) in `out`.
+std::vector<std::string> ColourSequences(const std::string& out) {
+  std::vector<std::string> found;
+  for (size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
+    size_t end = at + 2;
+    while (end < out.size() && ((out[end] >= '0' && out[end] <= '9') || out[end] == ';')) ++end;
+    if (end < out.size() && out[end] == 'm') found.push_back(out.substr(at + 2, end - at - 2));
+  }
+  return found;
+}
+
+TEST(TerminalPainterTest, EachKindSendsOnlyItsOwnSequences) {
+  AdapterState a;
+  for (int column = 0; column < 80; ++column) a.Put(column, 3, 0xC4, static_cast<uint8_t>(column & 0x7F));
+  a.Put(5, 5, 0x01, 0x1E);   // a smiling face the Linux console's font lacks
+  a.video.cursor_start = 6;
+  const struct {
+    TerminalKind kind;
+    const char* form;   // every colour sequence's parameters match this
+  } cases[] = {
+      {TerminalKind{TerminalColours::kDirect, false}, "^(0|[34]8;2;[0-9]+;[0-9]+;[0-9]+)$"},
+      {TerminalKind{TerminalColours::k256, false}, "^(0|[34]8;5;[0-9]+)$"},
+      {TerminalKind{TerminalColours::k16, false}, "^(0|3[0-7]|9[0-7]|4[0-7]|10[0-7])$"},
+      {TerminalKind{TerminalColours::k16, true}, "^(0|3[0-7]|9[0-7]|4[0-7])$"},
+  };
+  for (const auto& c : cases) {
+    TerminalPainter painter(c.kind);
+    const std::string out = painter.Update(PaintCells(a.video, true, 80, 25), 80, 25, a.video) +
+                            ScreenLeftBehind(a.video, c.kind);
+    const auto sequences = ColourSequences(out);
+    EXPECT_GT(sequences.size(), 20u);
+    for (const std::string& sequence : sequences) {
+      EXPECT_TRUE(std::regex_match(sequence, std::regex(c.form))) << static_cast<int>(c.kind.colours) << " " << sequence;
+    }
+    // The box line shows as its Unicode form everywhere; the face only
+    // where the font has it; the Linux console takes no cursor shape.
+    EXPECT_NE(out.find("\u2500"), std::string::npos);
+    EXPECT_EQ(out.find("\u263A") != std::string::npos, !c.kind.linux_console);
+    EXPECT_EQ(out.find(" q") != std::string::npos, !c.kind.linux_console);
+  }
+  EXPECT_EQ(ConsoleCharacter(U'\u2591'), U'\u2591');
+  EXPECT_EQ(ConsoleCharacter(U'\u00E9'), U'\u00E9');
+  EXPECT_EQ(ConsoleCharacter(U'\u2192'), U'>');
+  EXPECT_EQ(ConsoleCharacter(U'\u03B1'), U'a');
 }
 
 TEST(TerminalPainterTest, GraphicsShowAsHalfBlocksInTheirShape) {

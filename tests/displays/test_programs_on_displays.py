@@ -216,7 +216,8 @@ class OnTerminal(ProgramsOnDisplays, unittest.TestCase):
 
     def run_program(self, case, command, screens):
         started = time.monotonic()
-        tmux = Tmux(self.tmp, " ".join(shlex.quote(word) for word in command), cwd=self.work)
+        # A terminal of 24-bit colour, as tmux under a modern terminal is.
+        tmux = Tmux(self.tmp, "COLORTERM=truecolor " + " ".join(shlex.quote(word) for word in command), cwd=self.work)
         self.addCleanup(tmux.close)
         for i, (dump, _) in enumerate(screens):
             if dump["mode"] == 19:

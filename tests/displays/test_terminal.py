@@ -1,11 +1,19 @@
 """The terminal display inside tmux: keys sent with send-keys reach the
 program as PC keys, the screen shows the text in its colours, and the
 terminal is given back as it was however the program ends."""
+import fcntl
 import glob
 import os
+import pty
+import re
+import select
 import shutil
 import signal
+import struct
+import subprocess
 import tempfile
+import termios
+import time
 import unittest
 
 import zovar
@@ -19,7 +27,9 @@ class TerminalDisplayTest(unittest.TestCase):
     def setUp(self):
         tmp = tempfile.TemporaryDirectory()
         self.addCleanup(tmp.cleanup)
-        self.tmux = Tmux(tmp.name, zovar.program("display_probe") + " --display=terminal", width=100, height=30)
+        # tmux shows 24-bit colour; COLORTERM says so to the program.
+        self.tmux = Tmux(tmp.name, "COLORTERM=truecolor " + zovar.program("display_probe") + " --display=terminal",
+                         width=100, height=30)
         self.addCleanup(self.tmux.close)
 
     def assert_terminal_restored(self, exit_code, screen_left=True):
@@ -148,6 +158,151 @@ class TerminalDisplayTest(unittest.TestCase):
             self.tmux.wait_for("101/18 120/45")
             self.tmux.send("Escape")
             self.assert_terminal_restored(3)
+
+
+def run_in_pty(command, env, columns=80, lines=25, quit_after=b"DISPLAY PROBE", keys=b"\x1b"):
+    """Runs `command` on a pty of its own of that size, types `keys` once
+    `quit_after` has been written, and returns the exit status and every
+    byte the program wrote."""
+    master, slave = pty.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", lines, columns, 0, 0))
+    proc = subprocess.Popen(command, stdin=slave, stdout=slave, stderr=slave, env=env, start_new_session=True)
+    os.close(slave)
+    written, typed = b"", False
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline:
+        ready, _, _ = select.select([master], [], [], 0.2)
+        if ready:
+            try:
+                chunk = os.read(master, 65536)
+            except OSError:
+                break
+            if not chunk:
+                break
+            written += chunk
+        if not typed and quit_after in written:
+            os.write(master, keys)
+            typed = True
+        if proc.poll() is not None and not ready:
+            break
+    os.close(master)
+    proc.wait(timeout=30)
+    return proc.returncode, written
+
+
+def colour_sequences(written):
+    """The parameters of every colour sequence (ESC [ ... m) written."""
+    return re.findall(rb"\x1b\[([0-9;]*)m", written)
+
+
+class TerminalColoursTest(unittest.TestCase):
+    """The bytes the terminal display writes, read from a pty of the test's
+    own: the colours the terminal can show, by TERM and COLORTERM."""
+
+    def environment(self, **settings):
+        env = {k: v for k, v in os.environ.items() if k not in ("COLORTERM", "DISPLAY", "WAYLAND_DISPLAY")}
+        env.update(settings)
+        return env
+
+    def test_each_terminal_gets_only_the_colours_it_shows(self):
+        cases = [
+            ({"TERM": "xterm-256color"}, [], rb"^(0|[34]8;5;\d+)$", rb"[34]8;5;"),
+            ({"TERM": "linux"}, [], rb"^(0|3[0-7]|9[0-7]|4[0-7])$", rb"^4[0-7]$"),
+            ({"TERM": "xterm"}, [], rb"^(0|3[0-7]|9[0-7]|4[0-7]|10[0-7])$", rb"^3[0-7]$"),
+            ({"TERM": "xterm", "COLORTERM": "truecolor"}, [], rb"^(0|[34]8;2;\d+;\d+;\d+)$", rb"8;2;"),
+            ({"TERM": "xterm-256color", "COLORTERM": "24bit"}, ["--colors=16"], rb"^(0|3[0-7]|9[0-7]|4[0-7]|10[0-7])$",
+             rb"^9[0-7]$"),
+            ({"TERM": "linux"}, ["--colors=256"], rb"^(0|[34]8;5;\d+)$", rb"8;5;"),
+        ]
+        for settings, options, form, seen in cases:
+            with self.subTest(settings=settings, options=options):
+                status, written = run_in_pty([zovar.program("display_probe"), "--display=terminal"] + options,
+                                             self.environment(**settings))
+                self.assertEqual(status, 3)
+                sequences = colour_sequences(written)
+                self.assertGreater(len(sequences), 10)
+                for sequence in sequences:
+                    self.assertRegex(sequence, form)
+                self.assertTrue(any(re.search(seen, sequence) for sequence in sequences))
+                # The frame's corner as its Unicode box character.
+                self.assertIn("╔".encode(), written)
+
+    def test_the_linux_console_gets_only_characters_its_font_has(self):
+        status, written = run_in_pty([zovar.program("display_probe"), "--display=terminal"],
+                                     self.environment(TERM="linux"))
+        self.assertEqual(status, 3)
+        text = re.sub(rb"\x1b\[[0-9;? ]*[A-Za-z]", b"", written).decode("utf-8")
+        for character in set(text):
+            code = ord(character)
+            self.assertTrue(code in (13, 10) or 0x20 <= code < 0x7F or 0xA0 <= code <= 0xFF
+                            or 0x2500 <= code <= 0x259F or code == 0x25A0, "%r (U+%04X)" % (character, code))
+        # The probe's smiling face (code 1) stands as a plain letter.
+        self.assertIn(b"DISPLAY PROBE o keys:", written)
+        for shade in "░▒▓":
+            self.assertIn(shade, text)
+
+
+@unittest.skipIf(missing_tools("tmux"), "skipped: tmux not installed")
+class TerminalSizeTest(unittest.TestCase):
+    """Terminals smaller than the screen: the notice and the bottom rows,
+    the whole screen once the terminal is large enough, and 80x50 in half
+    blocks."""
+
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(self.tmp.cleanup)
+
+    def start(self, command, width, height):
+        tmux = Tmux(self.tmp.name, command, cwd=self.tmp.name, width=width, height=height)
+        self.addCleanup(tmux.close)
+        return tmux
+
+    def test_an_80x24_terminal_shows_the_notice_and_row_25_then_all_once_enlarged(self):
+        tmux = self.start(zovar.program("display_probe") + " --display=terminal", 80, 24)
+        screen = tmux.wait_for("terminal 80x24: 80x25 needed, enlarge it")
+        lines = screen.split("\n")
+        self.assertTrue(lines[0].startswith("terminal 80x24: 80x25 needed, enlarge it"))
+        # Below the notice the screen from its second row: the frame's side.
+        self.assertTrue(lines[1].startswith("║"), lines[1])
+        # Keys typed still reach the program, on the rows shown.
+        tmux.send("a")
+        tmux.wait_for("97/30")
+        tmux.run("resize-window", "-x", "80", "-y", "25")
+        screen = tmux.wait_for(lambda s: s.startswith("╔"), expected="the whole screen")
+        self.assertNotIn("needed, enlarge it", screen)
+        self.assertIn("97/30", screen)
+        tmux.send("Escape")
+        self.assertEqual(tmux.wait_for_exit(), 3)
+
+    def test_80x50_art_in_an_80x25_terminal_shows_whole_in_half_blocks(self):
+        # Fifty rows of full blocks: red above blue in each pair of rows.
+        rows = []
+        for row in range(50):
+            rows.append(b"\x1b[1;31m" if row % 2 == 0 else b"\x1b[1;34m")
+            rows.append(b"\xdb" * 79 + (b"\r\n" if row < 49 else b""))
+        with open(os.path.join(self.tmp.name, "TALL.ZVR"), "wb") as f:
+            f.write(b"".join(rows))
+        tmux = self.start(zovar.program("ombrisk") + " --display=terminal", 80, 25)
+        tmux.wait_for("TALL.ZVR")
+        tmux.send("F3")
+        time.sleep(0.3)
+        tmux.send("Right")
+        time.sleep(0.3)
+        tmux.send("Enter")
+        time.sleep(0.3)
+        tmux.send("Enter")
+        screen = tmux.wait_for(lambda s: s.count("▀" * 79) == 25, expected="25 lines of half blocks")
+        self.assertNotIn("needed, enlarge it", screen)
+        # Each half block: red on top, blue below (in whichever colours tmux
+        # passes on): the two differ, on every line alike.
+        coloured = tmux.screen("-e").split("\n")
+        pens = [re.match(r"((?:\x1b\[[0-9;]*m)+)▀", line).group(1) for line in coloured[:25]]
+        self.assertEqual(len(set(pens)), 1, pens[:3])
+        self.assertEqual(len(re.findall(r"\x1b\[[0-9;]*m", pens[0])), 2, pens[0])
+        tmux.send("x")
+        tmux.wait_for("TALL.ZVR")
+        tmux.send("Escape")
+        self.assertEqual(tmux.wait_for_exit(), 0)
 
 
 if __name__ == "__main__":

@@ -267,6 +267,20 @@ class Containers(Recording):
         self.assertGreaterEqual(runs["out"], 2, light)
         self.assertGreaterEqual(runs["in"], 1, light)
 
+    def test_a_picture_held_for_hours(self):
+        # tarquell's menu held for almost fourteen hours of the run's
+        # clock: longer than one GIF delay (16 bits of hundredths) or one
+        # frame of an MP4 fragment (32 bits of its time base) can say.
+        # The file still lasts as long as the run, and plays.
+        run_ms = 50000000
+        for file_name in ("held.mp4", "held.gif"):
+            with self.subTest(file=file_name):
+                r, out = self.record("tarquell", file_name, options=["--stop-at=%d" % run_ms, "--idle-limit=%d" % run_ms])
+                self.assertEqual(r.exit, 124)
+                duration = float(probe(out, "format=duration")["format"]["duration"])
+                self.assertAlmostEqual(duration * 1000, run_ms, delta=FRAME_NS / 1e6)
+                subprocess.run(["ffmpeg", "-v", "error", "-xerror", "-i", out, "-f", "null", "-"], check=True)
+
     def test_apng_frames_are_square_640x480(self):
         _, apng = self.record("picintro", "intro.apng", options=["--stop-at=6000"])
         info = probe(apng, "stream=codec_name,width,height")["streams"][0]
