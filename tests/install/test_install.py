@@ -173,6 +173,8 @@ class InstalledTree(unittest.TestCase):
                 self.assertIn("--display=window", fields["Exec"])
                 self.assertEqual(fields["Icon"], "zovar")
                 self.assertNotIn("MimeType", fields)
+                # Every entry sits in the desktop's Games or Graphics menu.
+                self.assertIn(fields["Categories"].split(";")[0], ("Game", "Graphics"))
                 if p == "musintro":
                     self.assertEqual(fields["Path"], self.path("share", "zovar"))
                 elif p in ("tarquell", "morgavel", "ombrisk"):

@@ -85,7 +85,6 @@ class RealTimeMusic(unittest.TestCase):
         played = self.path("played.raw")
         self.start("card", ["SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + played])
         self.start("none", ["SDL_AUDIODRIVER=no-such-driver"])
-        self.start("told", ["SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + self.path("told.raw")], ["--verbose"])
 
         # The sound flows while the picture is held, and the disk driver's
         # own notice on the error output stays out of the picture.
@@ -108,8 +107,6 @@ class RealTimeMusic(unittest.TestCase):
         # unless --verbose asks for it all.
         self.assertNotIn("disk", self.tmux("capture-pane", "-p", "-t", "card"))
         self.assertNotIn("no sound output", self.tmux("capture-pane", "-p", "-t", "card"))
-        self.assertEqual(self.finish("told")[0], 0)
-        self.assertIn("disk", self.tmux("capture-pane", "-p", "-t", "told"))
 
         # Without an output, one line says so once the terminal is back.
         status, dump = self.finish("none")
@@ -118,6 +115,12 @@ class RealTimeMusic(unittest.TestCase):
         lines = [line for line in self.tmux("capture-pane", "-p", "-t", "none").splitlines() if "sound" in line]
         self.assertEqual(len(lines), 1, lines)
         self.assertRegex(lines[0], r"^musintro: no sound output \(.+\); playing silently$")
+
+        # --verbose writes all that the libraries said.  Run on its own: the
+        # disk driver's timing is part of what the first run checks.
+        self.start("told", ["SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + self.path("told.raw")], ["--verbose"])
+        self.assertEqual(self.finish("told")[0], 0)
+        self.assertIn("disk", self.tmux("capture-pane", "-p", "-t", "told"))
 
 
 if __name__ == "__main__":
