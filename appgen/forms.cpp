@@ -25,22 +25,35 @@ constexpr std::array<FieldSpec, A + B + C> Join(const std::array<FieldSpec, A>& 
 // length of "Past Affiliations" differs between the forms.
 constexpr std::array<FieldSpec, 11> PersonalBlock(uint8_t affiliations_length) {
   return {{
-      {11, 3, 21},                  // Handle
-      {15, 5, 14},                  // First Name
-      {14, 6, 14},                  // Last Name
-      {12, 7, 3}, {16, 7, 3}, {20, 7, 4},  // Voice #
-      {11, 8, 3}, {15, 8, 3}, {19, 8, 4},  // Data #
-      {10, 9, 2},                   // State
+      {11, 3, 21},  // Handle
+      {15, 5, 14},  // First Name
+      {14, 6, 14},  // Last Name
+      {12, 7, 3},
+      {16, 7, 3},
+      {20, 7, 4},  // Voice #
+      {11, 8, 3},
+      {15, 8, 3},
+      {19, 8, 4},                     // Data #
+      {10, 9, 2},                     // State
       {22, 10, affiliations_length},  // Past Affiliations
   }};
 }
 
 // Block C, the references block, the last 13 fields of every form.
 constexpr std::array<FieldSpec, 13> kReferences = {{
-    {50, 4, 18}, {50, 5, 18}, {50, 6, 18},    // Member References
-    {50, 9, 18}, {50, 10, 18}, {50, 11, 18},  // Board References
-    {53, 14, 26}, {52, 15, 27}, {52, 16, 27}, {53, 17, 26},  // Acronyms
-    {57, 19, 22}, {48, 20, 31}, {48, 21, 31},  // Comments
+    {50, 4, 18},
+    {50, 5, 18},
+    {50, 6, 18},  // Member References
+    {50, 9, 18},
+    {50, 10, 18},
+    {50, 11, 18},  // Board References
+    {53, 14, 26},
+    {52, 15, 27},
+    {52, 16, 27},
+    {53, 17, 26},  // Acronyms
+    {57, 19, 22},
+    {48, 20, 31},
+    {48, 21, 31},  // Comments
 }};
 
 // Block B, each form's own middle block.
@@ -91,7 +104,9 @@ constexpr std::array<FieldSpec, 8> kModMiddle = {{
 constexpr std::array<FieldSpec, 12> kSiteMiddle = {{
     {15, 12, 24},  // Board Name
     {17, 13, 11},  // Age of Board
-    {17, 14, 3}, {21, 14, 3}, {25, 14, 4},  // Board Number
+    {17, 14, 3},
+    {21, 14, 3},
+    {25, 14, 4},   // Board Number
     {21, 15, 13},  // Software Running
     {20, 16, 3},   // Number of Users
     {23, 17, 15},  // Other Affiliations
@@ -112,10 +127,8 @@ constexpr size_t kScreenBytes = kTextScreenBytes;
 }  // namespace
 
 const FormSpec Forms[5] = {
-    {AnsiFormScreen, kAnsiFields, "ansi.app"},
-    {VgaFormScreen, kVgaFields, "vga.app"},
-    {CoderFormScreen, kCoderFields, "coder.app"},
-    {ModFormScreen, kModFields, "mod.app"},
+    {AnsiFormScreen, kAnsiFields, "ansi.app"},    {VgaFormScreen, kVgaFields, "vga.app"},
+    {CoderFormScreen, kCoderFields, "coder.app"}, {ModFormScreen, kModFields, "mod.app"},
     {SiteFormScreen, kSiteFields, "site.app"},
 };
 

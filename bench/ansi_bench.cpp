@@ -91,7 +91,8 @@ Art LoadArt() {
   std::error_code error;
   if (corpus != nullptr && std::filesystem::is_directory(std::filesystem::path(corpus) / "ansi", error)) {
     std::vector<std::filesystem::path> paths;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(corpus) / "ansi", error))
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(corpus) / "ansi", error))
       if (entry.is_regular_file()) paths.push_back(entry.path());
     std::sort(paths.begin(), paths.end());
     for (const auto& path : paths) {
@@ -120,7 +121,8 @@ double interpreter_rate = 0, no_scrollback_rate = 0, unpolled_rate = 0, libvterm
 // afresh, the state reset, and the file in blocks, with or without the key
 // poll after every drawn character, the screen scrolled by the machine
 // with its scrollback as `scrollback` sets it.
-void InterpreterBenchmark(benchmark::State& state, bool poll_keys, const char* scrollback = "--scrollback=10000") {
+void InterpreterBenchmark(benchmark::State& state, bool poll_keys,
+                          const char* scrollback = "--scrollback=10000") {
   const Art& art = TheArt();
   const int status = RunTestProgram({scrollback}, [&] {
     ombrisk::AnsiState ansi;
@@ -147,7 +149,9 @@ void InterpreterBenchmark(benchmark::State& state, bool poll_keys, const char* s
 void BM_InterpreterPresto(benchmark::State& state) { InterpreterBenchmark(state, true); }
 // The same with the host's scrollback off: the rows that leave the top of
 // the screen are not kept.
-void BM_InterpreterPrestoScrollbackOff(benchmark::State& state) { InterpreterBenchmark(state, true, "--scrollback=0"); }
+void BM_InterpreterPrestoScrollbackOff(benchmark::State& state) {
+  InterpreterBenchmark(state, true, "--scrollback=0");
+}
 // The interpreter alone, to show the poll's share.
 void BM_InterpreterWithoutKeyPoll(benchmark::State& state) { InterpreterBenchmark(state, false); }
 
@@ -240,7 +244,8 @@ int main(int argc, char** argv) {
   for (const auto& line : lines)
     if (line.rate > 0) std::printf("%-46s %10.1f MB/s\n", line.name, line.rate);
   if (interpreter_rate > 0 && libvterm_rate > 0)
-    std::printf("Interpreter / libvterm: %.2f (goal: at least 6, aim 10)\n", interpreter_rate / libvterm_rate);
+    std::printf("Interpreter / libvterm: %.2f (goal: at least 6, aim 10)\n",
+                interpreter_rate / libvterm_rate);
   if (interpreter_rate > 0 && no_scrollback_rate > 0)
     std::printf("Scrollback on / off: %.3f (goal: at least 0.95)\n", interpreter_rate / no_scrollback_rate);
   if (unpolled_rate > 0 && libvterm_rate > 0)

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size -= 2;
   const int rows = mode == 0 ? 25 : mode == 1 ? 50 : 100;
   std::vector<uint8_t> memory(mode == 2 ? 64000 : (rows + 1) * 160);
-  const DisplayOperations display = mode == 2 ? mini_display(memory.data()) : text_display(memory.data(), rows);
+  const DisplayOperations display =
+      mode == 2 ? mini_display(memory.data()) : text_display(memory.data(), rows);
   AnsiState state;
   for (size_t at = 0; at < size; at += block) {
     const size_t count = size - at < block ? size - at : block;

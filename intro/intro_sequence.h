@@ -7,11 +7,11 @@
 // What sets one intro apart from the other: its picture, how long the
 // picture is held, and the music steps (absent in picintro).
 struct IntroSettings {
-  const uint8_t* picture = nullptr;   // IntroPicture: a whole PCX file
+  const uint8_t* picture = nullptr;  // IntroPicture: a whole PCX file
   uint16_t picture_size = 0;
-  uint16_t hold_time = 0;             // HoldTime, in milliseconds
-  void (*start_music)() = nullptr;    // step 6
-  void (*stop_music)() = nullptr;     // step 16
+  uint16_t hold_time = 0;           // HoldTime, in milliseconds
+  void (*start_music)() = nullptr;  // step 6
+  void (*stop_music)() = nullptr;   // step 16
 };
 
 // The fade speed of both fades: the pause after each fade step.

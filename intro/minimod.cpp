@@ -24,7 +24,7 @@ uint8_t channel_volumes[kChannels] = {0, 0, 0, 0};
 xmp_context context = nullptr;
 bool playing = false;
 bool loop_from_start = false;
-bool song_over = false;        // the song ended and does not loop
+bool song_over = false;  // the song ended and does not loop
 int rate = 0;
 
 // The frame libxmp mixed last and how much of it was handed out.
@@ -34,8 +34,8 @@ size_t frame_used = 0;
 // Module tags of the 31-instrument layout and their channel counts.
 int ChannelsOfTag(const uint8_t* tag) {
   const std::string text(reinterpret_cast<const char*>(tag), 4);
-  if (text == "M.K." || text == "M!K!" || text == "M&K!" || text == "FLT4" ||
-      text == "4CHN" || text == "N.T.") {
+  if (text == "M.K." || text == "M!K!" || text == "M&K!" || text == "FLT4" || text == "4CHN" ||
+      text == "N.T.") {
     return 4;
   }
   if (text == "FLT8" || text == "OKTA" || text == "CD81") return 8;
@@ -54,7 +54,7 @@ int ChannelsOfTag(const uint8_t* tag) {
 // table, and every instrument's sample data.  libxmp would play such a file
 // with the missing part as silence, or not safely at all.
 bool ShorterThanHeader(const std::vector<uint8_t>& module) {
-  if (module.size() < 1084) return false;   // another layout: libxmp decides
+  if (module.size() < 1084) return false;  // another layout: libxmp decides
   const int channels = ChannelsOfTag(&module[1080]);
   if (channels == 0) return false;
   int highest = 0;

@@ -9,7 +9,7 @@
 
 // The values of the status ModPlay hands back.
 constexpr uint16_t kModPlaying = 0;
-constexpr uint16_t kModFileError = 1;       // missing, unreadable or short
+constexpr uint16_t kModFileError = 1;  // missing, unreadable or short
 constexpr uint16_t kModAlreadyPlaying = 2;
 constexpr uint16_t kModOutOfMemory = 4;
 

@@ -24,12 +24,10 @@ const uint8_t* const ExitFont = standard_font_8x16;
 // are ever shown.
 constexpr size_t kTitleShownBytes = 3080;
 
-constexpr std::string_view kMotto =
-    " A H/P Net to serve and destroy our favorite LD Companies! ";
+constexpr std::string_view kMotto = " A H/P Net to serve and destroy our favorite LD Companies! ";
 static_assert(kMotto.size() == 59);
 
-constexpr std::string_view kTitlePrompt =
-    "\xF9 \xFE Press A Key \xFE \xF9";
+constexpr std::string_view kTitlePrompt = "\xF9 \xFE Press A Key \xFE \xF9";
 static_assert(kTitlePrompt.size() == 19);
 
 // Who made the program, who is thanked, and where to join the group: rows
@@ -155,6 +153,4 @@ constexpr char kUsage[] =
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  return RunProgram(argc, argv, "morgavel", morgavel::MorgavelMain, kUsage);
-}
+int main(int argc, char** argv) { return RunProgram(argc, argv, "morgavel", morgavel::MorgavelMain, kUsage); }

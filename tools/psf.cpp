@@ -2,11 +2,11 @@
 // Debian's console-data ships the VGA's fonts, gzip-compressed or not) into
 // the adapter's raw glyph table: 256 glyphs of `height` bytes.
 // Usage: zovar_psf_tool IN.psf[.gz] OUT.bin HEIGHT
+#include <zlib.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
-#include <zlib.h>
 
 int main(int argc, char** argv) {
   if (argc != 4) {

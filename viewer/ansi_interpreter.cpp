@@ -179,8 +179,9 @@ void cursor_position(HotState& hot, ParameterString p, const DisplayOperations& 
 
 // A command with its parameter string; the colour command, by far the most
 // common, without a call.
-[[gnu::always_inline]] inline void run_sequence(HotState& hot, AnsiState& state, const DisplayOperations& display,
-                                                ParameterString p, uint8_t final_byte) {
+[[gnu::always_inline]] inline void run_sequence(HotState& hot, AnsiState& state,
+                                                const DisplayOperations& display, ParameterString p,
+                                                uint8_t final_byte) {
   if (final_byte == 'm') {
     select_rendition(hot, p);
   } else {
@@ -193,11 +194,13 @@ void cursor_position(HotState& hot, ParameterString p, const DisplayOperations& 
   hot.row -= 1;
 }
 
-using DrawOperation = void (*)(const DisplayOperations&, int row, int column, uint8_t character, uint8_t attribute);
+using DrawOperation = void (*)(const DisplayOperations&, int row, int column, uint8_t character,
+                               uint8_t attribute);
 
 // Draws through the set's own pointer: the version of the interpreter for
 // displays it has no version of its own for.
-void draw_through_pointer(const DisplayOperations& d, int row, int column, uint8_t character, uint8_t attribute) {
+void draw_through_pointer(const DisplayOperations& d, int row, int column, uint8_t character,
+                          uint8_t attribute) {
   d.draw(d, row, column, character, attribute);
 }
 
@@ -206,7 +209,8 @@ void draw_through_pointer(const DisplayOperations& d, int row, int column, uint8
 // With the machine's own poll, whose answer is mostly known without a
 // call, the poll is built in.
 template <DrawOperation Draw, bool MachinePoll>
-[[gnu::always_inline]] inline Flow draw_character(HotState& hot, const DisplayOperations& display, uint8_t b) {
+[[gnu::always_inline]] inline Flow draw_character(HotState& hot, const DisplayOperations& display,
+                                                  uint8_t b) {
   if (hot.row == display.rows) scroll(hot, display);
   Draw(display, hot.row, hot.column, b, hot.attribute);
   if (display.pace) display.pace();
@@ -250,7 +254,8 @@ const uint8_t* find_final_byte(const uint8_t* from, const uint8_t* limit) {
     std::memcpy(&word, from, sizeof word);
     // Bit 7 of each byte: set where the byte is above 64, its low seven
     // bits plus 63 carrying into bit 7 (and never into the next byte).
-    const uint64_t above_64 = (((word & 0x7F7F7F7F7F7F7F7Fu) + 0x3F3F3F3F3F3F3F3Fu) | word) & 0x8080808080808080u;
+    const uint64_t above_64 =
+        (((word & 0x7F7F7F7F7F7F7F7Fu) + 0x3F3F3F3F3F3F3F3Fu) | word) & 0x8080808080808080u;
     if (above_64 != 0) {
       if constexpr (std::endian::native == std::endian::little) return from + std::countr_zero(above_64) / 8;
       return from + std::countl_zero(above_64) / 8;
@@ -314,7 +319,8 @@ const uint8_t* find_final_byte(const uint8_t* from, const uint8_t* limit) {
 // screen memory can reach, so that the drawing loop keeps them in
 // registers; the operations that are called get the caller's set.
 template <DrawOperation Draw, bool MachinePoll>
-[[gnu::noinline]] Flow interpret(AnsiState& state, const DisplayOperations& display, const uint8_t* bytes, size_t count) {
+[[gnu::noinline]] Flow interpret(AnsiState& state, const DisplayOperations& display, const uint8_t* bytes,
+                                 size_t count) {
   const DisplayOperations local = display;
   const int rows = local.rows;
   const auto pace = local.pace;
@@ -371,7 +377,8 @@ template <DrawOperation Draw, bool MachinePoll>
             // other goes through the parser's states.
             if (at != end && *at == '[') {
               const uint8_t* const string = at + 1;
-              const uint8_t* const limit = end - string > parameter_capacity + 1 ? string + parameter_capacity + 1 : end;
+              const uint8_t* const limit =
+                  end - string > parameter_capacity + 1 ? string + parameter_capacity + 1 : end;
               const uint8_t* const final_at = run_whole_sequence(hot, state, display, string, limit);
               if (final_at != limit) {
                 at = final_at + 1;

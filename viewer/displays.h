@@ -53,7 +53,8 @@ inline uint8_t pattern_of(uint8_t character) {
 }
 
 // A character as its two pixels of the miniature, one above the other.
-inline void draw_pixels(const DisplayOperations& d, int row, int column, uint8_t character, uint8_t attribute) {
+inline void draw_pixels(const DisplayOperations& d, int row, int column, uint8_t character,
+                        uint8_t attribute) {
   const uint8_t p = pattern_of(character);
   const uint8_t paper = (attribute & 127) >> 4;
   uint8_t ink = attribute & 15;

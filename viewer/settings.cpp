@@ -19,18 +19,19 @@ const char* const speed_names[5] = {"Presto", "Allegro", "Moderato", "Andante", 
 namespace {
 
 struct SettingPrompt {
-  const char* label;           // written at column 1, row 25
-  const char* const* names;    // the choices
+  const char* label;         // written at column 1, row 25
+  const char* const* names;  // the choices
   int count;
-  const char* choice_format;   // each choice
-  int first_column;            // column of choice 0
-  int column_step;             // columns from one choice to the next
-  int field_column;            // the browser's field on row 22
+  const char* choice_format;  // each choice
+  int first_column;           // column of choice 0
+  int column_step;            // columns from one choice to the next
+  int field_column;           // the browser's field on row 22
   const char* field_format;
 };
 
 constexpr SettingPrompt speed_prompt = {"Viewing Speed: ", speed_names, 5, " %-8s ", 16, 10, 62, " %-8s "};
-constexpr SettingPrompt resolution_prompt = {"Resolution: ", resolution_names, 3, " %-7s ", 13, 9, 35, " %-7s "};
+constexpr SettingPrompt resolution_prompt = {"Resolution: ", resolution_names, 3, " %-7s ", 13, 9, 35,
+                                             " %-7s "};
 
 void draw_choice(const SettingPrompt& prompt, int i, int background) {
   SetBackground(background);

@@ -91,20 +91,23 @@ class SdlAudioDevice : public AudioDevice {
 
  private:
   static void Pull(void* self, Uint8* stream, int bytes) {
-    static_cast<SdlAudioDevice*>(self)->source_(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(bytes) / 2);
+    static_cast<SdlAudioDevice*>(self)->source_(reinterpret_cast<int16_t*>(stream),
+                                                static_cast<size_t>(bytes) / 2);
   }
 
   const bool verbose_;
-  bool tried_ = false;      // init has run once
+  bool tried_ = false;  // init has run once
   bool subsystem_ = false;
-  bool wanted_ = false;     // the program asked for sound
-  bool played_ = false;     // and it had some
-  std::string reason_;      // SDL's reason when there is no output
-  std::string messages_;    // what the libraries wrote to standard error
+  bool wanted_ = false;   // the program asked for sound
+  bool played_ = false;   // and it had some
+  std::string reason_;    // SDL's reason when there is no output
+  std::string messages_;  // what the libraries wrote to standard error
   SDL_AudioDeviceID device_ = 0;
   AudioSource source_ = nullptr;
 };
 
 }  // namespace
 
-std::unique_ptr<AudioDevice> CreateAudioDevice(bool verbose) { return std::make_unique<SdlAudioDevice>(verbose); }
+std::unique_ptr<AudioDevice> CreateAudioDevice(bool verbose) {
+  return std::make_unique<SdlAudioDevice>(verbose);
+}

@@ -5,18 +5,22 @@
 
 namespace {
 
-size_t MemoryBytes(const VideoState& v) { return v.mode == kGraphicsMode ? kGraphicsBytes : static_cast<size_t>(v.rows) * kTextRowBytes; }
+size_t MemoryBytes(const VideoState& v) {
+  return v.mode == kGraphicsMode ? kGraphicsBytes : static_cast<size_t>(v.rows) * kTextRowBytes;
+}
 const uint8_t* Memory(const VideoState& v) { return v.mode == kGraphicsMode ? v.pixels : v.text; }
 
 }  // namespace
 
 bool SameAsShown(const ShownState& s, const VideoState& v, bool blink_on) {
   if (!s.valid || s.mode != v.mode || std::memcmp(s.dac, v.dac, kPaletteBytes) != 0) return false;
-  if (s.memory.size() != MemoryBytes(v) || std::memcmp(s.memory.data(), Memory(v), s.memory.size()) != 0) return false;
+  if (s.memory.size() != MemoryBytes(v) || std::memcmp(s.memory.data(), Memory(v), s.memory.size()) != 0)
+    return false;
   if (v.mode == kGraphicsMode) return true;
   return s.rows == v.rows && s.char_height == v.char_height && s.blink_on == blink_on &&
-         s.cursor_column == v.cursor_column && s.cursor_row == v.cursor_row && s.cursor_start == v.cursor_start &&
-         s.cursor_end == v.cursor_end && std::memcmp(s.palette, v.attribute_palette, 16) == 0 &&
+         s.cursor_column == v.cursor_column && s.cursor_row == v.cursor_row &&
+         s.cursor_start == v.cursor_start && s.cursor_end == v.cursor_end &&
+         std::memcmp(s.palette, v.attribute_palette, 16) == 0 &&
          std::memcmp(s.font, v.font, sizeof s.font) == 0;
 }
 
@@ -54,10 +58,13 @@ bool ChangedCells(const ShownState& s, const VideoState& v, bool blink_on, std::
   // The cursor's cells, where it was and where it is, when anything about
   // it changed; a cell listed twice is only drawn twice.
   const bool cursor_changed = s.cursor_column != v.cursor_column || s.cursor_row != v.cursor_row ||
-                              s.cursor_start != v.cursor_start || s.cursor_end != v.cursor_end || phase_changed;
+                              s.cursor_start != v.cursor_start || s.cursor_end != v.cursor_end ||
+                              phase_changed;
   if (cursor_changed) {
-    for (const auto& [column, row] : {std::pair{s.cursor_column, s.cursor_row}, {v.cursor_column, v.cursor_row}}) {
-      if (column >= 0 && column < kTextColumns && row >= 0 && row < v.rows) cells.push_back(row * kTextColumns + column);
+    for (const auto& [column, row] :
+         {std::pair{s.cursor_column, s.cursor_row}, {v.cursor_column, v.cursor_row}}) {
+      if (column >= 0 && column < kTextColumns && row >= 0 && row < v.rows)
+        cells.push_back(row * kTextColumns + column);
     }
   }
   return true;

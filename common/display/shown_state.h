@@ -10,7 +10,7 @@
 struct ShownState {
   bool valid = false;
   int mode = 0, rows = 0, char_height = 0;
-  std::vector<uint8_t> memory;   // the text rows, or the mode 13h pixels
+  std::vector<uint8_t> memory;  // the text rows, or the mode 13h pixels
   uint8_t font[256 * 32];
   uint8_t dac[kPaletteBytes];
   uint8_t palette[16];

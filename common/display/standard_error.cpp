@@ -33,7 +33,9 @@ volatile sig_atomic_t real_stderr = -1;
 volatile sig_atomic_t held_stderr = -1;
 
 #ifdef ZOVAR_SANITIZER_BUILD
-void SanitizerReportsTo(int fd) { __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(fd))); }
+void SanitizerReportsTo(int fd) {
+  __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(fd)));
+}
 #else
 void SanitizerReportsTo(int) {}
 #endif

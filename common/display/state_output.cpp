@@ -43,7 +43,8 @@ void WriteDump(const std::string& path, int code) {
   json += ",\"dac\":\"";
   Hex(json, video.dac, kPaletteBytes);
   json += "\",\"cursor\":{\"column\":" + std::to_string(video.cursor_column + 1) +
-          ",\"row\":" + std::to_string(video.cursor_row + 1) + ",\"start\":" + std::to_string(video.cursor_start) +
+          ",\"row\":" + std::to_string(video.cursor_row + 1) +
+          ",\"start\":" + std::to_string(video.cursor_start) +
           ",\"end\":" + std::to_string(video.cursor_end) +
           ",\"hidden\":" + ((video.cursor_start & 0x20) ? "true" : "false") + "}";
   json += ",\"keys_left\":" + std::to_string(ScriptKeysLeft()) + "}\n";
@@ -54,7 +55,8 @@ void WriteDump(const std::string& path, int code) {
     written = std::fclose(f) == 0 && written;  // closed even when the write failed
   }
   if (!written) {
-    std::fprintf(stderr, "%s: cannot write the dump %s\n", ProgramName().c_str(), QuoteForMessage(path).c_str());
+    std::fprintf(stderr, "%s: cannot write the dump %s\n", ProgramName().c_str(),
+                 QuoteForMessage(path).c_str());
   }
 }
 

@@ -113,7 +113,8 @@ class TerminalDisplay : public Display {
       int64_t now = MonotonicNs();
       if (now >= deadline) return;
       int64_t until = deadline;
-      if (blinking_) until = std::min(until, start_ns_ + ((now - start_ns_) / kBlinkPeriodNs + 1) * kBlinkPeriodNs);
+      if (blinking_)
+        until = std::min(until, start_ns_ + ((now - start_ns_) / kBlinkPeriodNs + 1) * kBlinkPeriodNs);
       if (input_.Waiting()) until = std::min(until, input_.FlushAt());
       const int timeout = static_cast<int>(std::max<int64_t>((until - now + kNsPerMs - 1) / kNsPerMs, 0));
       if (ReadInput(timeout)) return;
@@ -176,19 +177,28 @@ class TerminalDisplay : public Display {
   bool ScrollBack(ViewRequest request) {
     const ScrollbackState kept = CurrentScrollback();
     const VideoState video = CurrentVideo();
-    if (kept.rows == 0 || video.mode == kGraphicsMode) return request == ViewRequest::kWheelBack ||
-                                                              request == ViewRequest::kWheelForward;
+    if (kept.rows == 0 || video.mode == kGraphicsMode)
+      return request == ViewRequest::kWheelBack || request == ViewRequest::kWheelForward;
     switch (request) {
-      case ViewRequest::kWheelBack: view_.Scroll(kWheelRows, kept); break;
-      case ViewRequest::kWheelForward: view_.Scroll(-kWheelRows, kept); break;
-      case ViewRequest::kPageBack: view_.Scroll(video.rows, kept); break;
-      case ViewRequest::kPageForward: view_.Scroll(-video.rows, kept); break;
-      case ViewRequest::kNone: break;
+      case ViewRequest::kWheelBack:
+        view_.Scroll(kWheelRows, kept);
+        break;
+      case ViewRequest::kWheelForward:
+        view_.Scroll(-kWheelRows, kept);
+        break;
+      case ViewRequest::kPageBack:
+        view_.Scroll(video.rows, kept);
+        break;
+      case ViewRequest::kPageForward:
+        view_.Scroll(-video.rows, kept);
+        break;
+      case ViewRequest::kNone:
+        break;
     }
     return true;
   }
 
-  TerminalKind kind_;   // what the terminal can show, decided at start
+  TerminalKind kind_;  // what the terminal can show, decided at start
   int columns_ = kTextColumns, lines_ = kTextRows;
   HeldKeys held_;
   TerminalInput input_;

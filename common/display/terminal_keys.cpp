@@ -33,16 +33,33 @@ KeyModifiers ModifiersOf(int parameter) {
 // A single byte typed without ESC before it.
 void PlainByte(unsigned char b, std::vector<TerminalKey>& keys) {
   switch (b) {
-    case 0x0D: Add(keys, NamedPcKey(PcKey::kEnter, {})); return;
-    case 0x09: Add(keys, NamedPcKey(PcKey::kTab, {})); return;
+    case 0x0D:
+      Add(keys, NamedPcKey(PcKey::kEnter, {}));
+      return;
+    case 0x09:
+      Add(keys, NamedPcKey(PcKey::kTab, {}));
+      return;
     case 0x7F:
-    case 0x08: Add(keys, NamedPcKey(PcKey::kBackspace, {})); return;
-    case 0x1C: keys.push_back(TerminalKey{true, {}}); return;
-    case 0x00: Add(keys, BiosKey{0, 0x03, true}); return;
-    case 0x1D: Add(keys, CharacterKey(']', KeyModifiers{false, true, false})); return;
-    case 0x1E: Add(keys, CharacterKey('6', KeyModifiers{false, true, false})); return;
-    case 0x1F: Add(keys, CharacterKey('-', KeyModifiers{false, true, false})); return;
-    default: break;
+    case 0x08:
+      Add(keys, NamedPcKey(PcKey::kBackspace, {}));
+      return;
+    case 0x1C:
+      keys.push_back(TerminalKey{true, {}});
+      return;
+    case 0x00:
+      Add(keys, BiosKey{0, 0x03, true});
+      return;
+    case 0x1D:
+      Add(keys, CharacterKey(']', KeyModifiers{false, true, false}));
+      return;
+    case 0x1E:
+      Add(keys, CharacterKey('6', KeyModifiers{false, true, false}));
+      return;
+    case 0x1F:
+      Add(keys, CharacterKey('-', KeyModifiers{false, true, false}));
+      return;
+    default:
+      break;
   }
   if (b < 0x20) {
     Add(keys, CharacterKey(static_cast<char>('a' + b - 1), KeyModifiers{false, true, false}));
@@ -69,27 +86,52 @@ void CsiKey(char final, int first, int second, std::vector<TerminalKey>& keys) {
     return;
   }
   switch (final) {
-    case 'A': Add(keys, NamedPcKey(PcKey::kUp, m)); return;
-    case 'B': Add(keys, NamedPcKey(PcKey::kDown, m)); return;
-    case 'C': Add(keys, NamedPcKey(PcKey::kRight, m)); return;
-    case 'D': Add(keys, NamedPcKey(PcKey::kLeft, m)); return;
-    case 'H': Add(keys, NamedPcKey(PcKey::kHome, m)); return;
-    case 'F': Add(keys, NamedPcKey(PcKey::kEnd, m)); return;
-    case 'Z': Add(keys, NamedPcKey(PcKey::kTab, KeyModifiers{true, false, false})); return;
-    case 'P': Add(keys, NamedPcKey(PcKey::kF1, m)); return;
-    case 'Q': Add(keys, NamedPcKey(PcKey::kF2, m)); return;
-    case 'R': Add(keys, NamedPcKey(PcKey::kF3, m)); return;
-    case 'S': Add(keys, NamedPcKey(PcKey::kF4, m)); return;
-    case '~': break;
-    default: return;
+    case 'A':
+      Add(keys, NamedPcKey(PcKey::kUp, m));
+      return;
+    case 'B':
+      Add(keys, NamedPcKey(PcKey::kDown, m));
+      return;
+    case 'C':
+      Add(keys, NamedPcKey(PcKey::kRight, m));
+      return;
+    case 'D':
+      Add(keys, NamedPcKey(PcKey::kLeft, m));
+      return;
+    case 'H':
+      Add(keys, NamedPcKey(PcKey::kHome, m));
+      return;
+    case 'F':
+      Add(keys, NamedPcKey(PcKey::kEnd, m));
+      return;
+    case 'Z':
+      Add(keys, NamedPcKey(PcKey::kTab, KeyModifiers{true, false, false}));
+      return;
+    case 'P':
+      Add(keys, NamedPcKey(PcKey::kF1, m));
+      return;
+    case 'Q':
+      Add(keys, NamedPcKey(PcKey::kF2, m));
+      return;
+    case 'R':
+      Add(keys, NamedPcKey(PcKey::kF3, m));
+      return;
+    case 'S':
+      Add(keys, NamedPcKey(PcKey::kF4, m));
+      return;
+    case '~':
+      break;
+    default:
+      return;
   }
   static const struct {
     int number;
     PcKey key;
-  } kTilde[] = {{1, PcKey::kHome},  {2, PcKey::kIns},   {3, PcKey::kDel},   {4, PcKey::kEnd},   {5, PcKey::kPgUp},
-                {6, PcKey::kPgDn},  {7, PcKey::kHome},  {8, PcKey::kEnd},   {11, PcKey::kF1},   {12, PcKey::kF2},
-                {13, PcKey::kF3},   {14, PcKey::kF4},   {15, PcKey::kF5},   {17, PcKey::kF6},   {18, PcKey::kF7},
-                {19, PcKey::kF8},   {20, PcKey::kF9},   {21, PcKey::kF10},  {23, PcKey::kF11},  {24, PcKey::kF12}};
+  } kTilde[] = {{1, PcKey::kHome}, {2, PcKey::kIns},  {3, PcKey::kDel},  {4, PcKey::kEnd},
+                {5, PcKey::kPgUp}, {6, PcKey::kPgDn}, {7, PcKey::kHome}, {8, PcKey::kEnd},
+                {11, PcKey::kF1},  {12, PcKey::kF2},  {13, PcKey::kF3},  {14, PcKey::kF4},
+                {15, PcKey::kF5},  {17, PcKey::kF6},  {18, PcKey::kF7},  {19, PcKey::kF8},
+                {20, PcKey::kF9},  {21, PcKey::kF10}, {23, PcKey::kF11}, {24, PcKey::kF12}};
   for (const auto& k : kTilde) {
     if (k.number == first) Add(keys, NamedPcKey(k.key, m));
   }
@@ -137,7 +179,7 @@ size_t EscapeSequence(const std::string& input, std::vector<TerminalKey>& keys) 
         }
         return i + 1;
       } else if (c < 0x20 || c > 0x3F) {
-        return i;   // not a sequence after all: drop what came so far
+        return i;  // not a sequence after all: drop what came so far
       }
     }
     return 0;
@@ -146,8 +188,12 @@ size_t EscapeSequence(const std::string& input, std::vector<TerminalKey>& keys) 
     // SS3: the cursor and keypad keys in application mode, F1-F4.
     if (input.size() < 3) return 0;
     switch (input[2]) {
-      case 'M': Add(keys, NamedPcKey(PcKey::kEnter, {})); break;
-      default: CsiKey(input[2], 1, 1, keys); break;
+      case 'M':
+        Add(keys, NamedPcKey(PcKey::kEnter, {}));
+        break;
+      default:
+        CsiKey(input[2], 1, 1, keys);
+        break;
     }
     return 3;
   }
@@ -164,9 +210,7 @@ size_t EscapeSequence(const std::string& input, std::vector<TerminalKey>& keys) 
 }
 
 // The length of the UTF-8 character starting with this byte, 0 if none.
-size_t Utf8Length(unsigned char b) {
-  return b < 0xC0 ? 0 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : b < 0xF8 ? 4 : 0;
-}
+size_t Utf8Length(unsigned char b) { return b < 0xC0 ? 0 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : b < 0xF8 ? 4 : 0; }
 
 }  // namespace
 

@@ -31,10 +31,10 @@ void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
 
 // The 16 ANSI colours in ANSI's order as a VGA shows them: the PC's 16
 // text colours land on them by colour, PC blue (1) on ANSI blue (4).
-constexpr Rgb kAnsiColours[16] = {
-    {0, 0, 0},       {170, 0, 0},     {0, 170, 0},     {170, 85, 0},   {0, 0, 170},    {170, 0, 170},
-    {0, 170, 170},   {170, 170, 170}, {85, 85, 85},    {255, 85, 85},  {85, 255, 85},  {255, 255, 85},
-    {85, 85, 255},   {255, 85, 255},  {85, 255, 255},  {255, 255, 255}};
+constexpr Rgb kAnsiColours[16] = {{0, 0, 0},     {170, 0, 0},    {0, 170, 0},    {170, 85, 0},
+                                  {0, 0, 170},   {170, 0, 170},  {0, 170, 170},  {170, 170, 170},
+                                  {85, 85, 85},  {255, 85, 85},  {85, 255, 85},  {255, 255, 85},
+                                  {85, 85, 255}, {255, 85, 255}, {85, 255, 255}, {255, 255, 255}};
 
 int Distance(Rgb a, Rgb b) {
   const int r = a.r - b.r, g = a.g - b.g, bl = a.b - b.b;
@@ -108,7 +108,8 @@ void PaintNotice(const std::string& notice, int columns, std::vector<TerminalCel
   }
 }
 
-void PaintText(const VideoState& video, bool blink_on, int columns, int lines, std::vector<TerminalCell>& wanted) {
+void PaintText(const VideoState& video, bool blink_on, int columns, int lines,
+               std::vector<TerminalCell>& wanted) {
   Rgb colours[16];
   for (int i = 0; i < 16; ++i) colours[i] = DacRgb(video.dac, video.attribute_palette[i] & 0x3F);
   const TextLayout layout = LayOutText(video, columns, lines);
@@ -154,8 +155,10 @@ void PaintPicture(const VideoState& video, int columns, int lines, std::vector<T
   const int left = (columns - dots_wide) / 2;
   const int top = (lines - dots_high / 2) / 2;
   auto average = [&](int dx, int dy) {
-    const int x0 = dx * kGraphicsWidth / dots_wide, x1 = std::max(x0 + 1, (dx + 1) * kGraphicsWidth / dots_wide);
-    const int y0 = dy * kGraphicsHeight / dots_high, y1 = std::max(y0 + 1, (dy + 1) * kGraphicsHeight / dots_high);
+    const int x0 = dx * kGraphicsWidth / dots_wide,
+              x1 = std::max(x0 + 1, (dx + 1) * kGraphicsWidth / dots_wide);
+    const int y0 = dy * kGraphicsHeight / dots_high,
+              y1 = std::max(y0 + 1, (dy + 1) * kGraphicsHeight / dots_high);
     unsigned r = 0, g = 0, b = 0, n = 0;
     for (int y = y0; y < y1 && y < kGraphicsHeight; ++y) {
       for (int x = x0; x < x1 && x < kGraphicsWidth; ++x) {
@@ -247,35 +250,82 @@ char32_t ConsoleCharacter(char32_t c) {
     return c;
   }
   switch (c) {
-    case U'\u2191': case U'\u25B2': return U'^';
-    case U'\u2193': case U'\u25BC': return U'v';
-    case U'\u2192': case U'\u25BA': return U'>';
-    case U'\u2190': case U'\u25C4': return U'<';
-    case U'\u2195': case U'\u21A8': case U'\u2320': case U'\u2321': return U'|';
-    case U'\u2194': case U'\u25AC': return U'-';
-    case U'\u203C': return U'!';
-    case U'\u221F': return U'L';
-    case U'\u2022': case U'\u2219': return U'\u00B7';
-    case U'\u25D8': case U'\u25CB': case U'\u25D9': case U'\u263A': case U'\u263B': return U'o';
-    case U'\u2302': return U'^';
-    case U'\u03B1': return U'a';
-    case U'\u0393': return U'G';
-    case U'\u03C0': case U'\u2229': case U'\u207F': return U'n';
-    case U'\u03A3': return U'E';
-    case U'\u03C3': return U's';
-    case U'\u03C4': return U't';
-    case U'\u03A6': case U'\u03C6': case U'\u0192': return U'f';
-    case U'\u0398': case U'\u03A9': return U'O';
-    case U'\u03B4': return U'd';
-    case U'\u221E': return U'8';
-    case U'\u03B5': return U'e';
-    case U'\u2261': return U'=';
-    case U'\u2265': return U'>';
-    case U'\u2264': return U'<';
-    case U'\u2248': return U'~';
-    case U'\u221A': return U'v';
-    case U'\u20A7': return U'P';
-    default: return U'*';
+    case U'\u2191':
+    case U'\u25B2':
+      return U'^';
+    case U'\u2193':
+    case U'\u25BC':
+      return U'v';
+    case U'\u2192':
+    case U'\u25BA':
+      return U'>';
+    case U'\u2190':
+    case U'\u25C4':
+      return U'<';
+    case U'\u2195':
+    case U'\u21A8':
+    case U'\u2320':
+    case U'\u2321':
+      return U'|';
+    case U'\u2194':
+    case U'\u25AC':
+      return U'-';
+    case U'\u203C':
+      return U'!';
+    case U'\u221F':
+      return U'L';
+    case U'\u2022':
+    case U'\u2219':
+      return U'\u00B7';
+    case U'\u25D8':
+    case U'\u25CB':
+    case U'\u25D9':
+    case U'\u263A':
+    case U'\u263B':
+      return U'o';
+    case U'\u2302':
+      return U'^';
+    case U'\u03B1':
+      return U'a';
+    case U'\u0393':
+      return U'G';
+    case U'\u03C0':
+    case U'\u2229':
+    case U'\u207F':
+      return U'n';
+    case U'\u03A3':
+      return U'E';
+    case U'\u03C3':
+      return U's';
+    case U'\u03C4':
+      return U't';
+    case U'\u03A6':
+    case U'\u03C6':
+    case U'\u0192':
+      return U'f';
+    case U'\u0398':
+    case U'\u03A9':
+      return U'O';
+    case U'\u03B4':
+      return U'd';
+    case U'\u221E':
+      return U'8';
+    case U'\u03B5':
+      return U'e';
+    case U'\u2261':
+      return U'=';
+    case U'\u2265':
+      return U'>';
+    case U'\u2264':
+      return U'<';
+    case U'\u2248':
+      return U'~';
+    case U'\u221A':
+      return U'v';
+    case U'\u20A7':
+      return U'P';
+    default:
+      return U'*';
   }
 }
 
@@ -328,11 +378,12 @@ std::string TerminalPainter::Update(const std::vector<TerminalCell>& wanted, int
   if (video.mode != kGraphicsMode && !video.cursor_hidden()) {
     const TextLayout layout = LayOutText(video, columns, lines);
     const int line = layout.top + video.cursor_row - layout.first_row;
-    const bool shown = !layout.half_blocks && video.cursor_row >= layout.first_row && video.cursor_row < video.rows &&
-                       line < lines && video.cursor_column < std::min(kTextColumns, columns);
+    const bool shown = !layout.half_blocks && video.cursor_row >= layout.first_row &&
+                       video.cursor_row < video.rows && line < lines &&
+                       video.cursor_column < std::min(kTextColumns, columns);
     if (shown) {
       const int start = video.cursor_start & 0x1F;
-      const int shape = start < 4 ? 1 : 3;   // blinking block or blinking underline
+      const int shape = start < 4 ? 1 : 3;  // blinking block or blinking underline
       // The Linux console takes no cursor shape in this form.
       if (shape != cursor_shape_ && !kind_.linux_console) {
         out += "\x1b[";

@@ -48,11 +48,11 @@ TerminalKind TerminalKindFrom(TerminalColours asked, const char* colorterm, cons
 
 // How the text screen lies on a terminal of a given size.
 struct TextLayout {
-  bool notice = false;        // the top line says the terminal is too small
-  bool half_blocks = false;   // two text rows a terminal row
-  int first_row = 0;          // the first screen row shown (in half blocks: its pair)
-  int top = 0;                // the terminal line it shows on
-  int lines_needed = 25;      // the terminal lines the screen needs in full
+  bool notice = false;       // the top line says the terminal is too small
+  bool half_blocks = false;  // two text rows a terminal row
+  int first_row = 0;         // the first screen row shown (in half blocks: its pair)
+  int top = 0;               // the terminal line it shows on
+  int lines_needed = 25;     // the terminal lines the screen needs in full
 };
 TextLayout LayOutText(const VideoState& video, int columns, int lines);
 
@@ -81,7 +81,8 @@ class TerminalPainter {
   // The sequences that bring the terminal from what it shows to `wanted`
   // (cells of a `columns` x `lines` terminal), sending only the cells that
   // differ, then place the cursor as the adapter shows it.
-  std::string Update(const std::vector<TerminalCell>& wanted, int columns, int lines, const VideoState& video);
+  std::string Update(const std::vector<TerminalCell>& wanted, int columns, int lines,
+                     const VideoState& video);
   // The terminal's screen is unknown (cleared, resized): the next Update
   // sends everything.
   void Forget() { drawn_.clear(); }

@@ -85,7 +85,7 @@ void Handle(int number, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;   // no restart: a wait in poll() wakes
+  action.sa_flags = 0;  // no restart: a wait in poll() wakes
   sigaction(number, &action, nullptr);
 }
 

@@ -44,7 +44,7 @@ using Bytes16 = uint8_t __attribute__((vector_size(16)));
 // a branch, 16 bytes at a time.
 struct DotMasks {
   struct Line {
-    Bytes16 low, high;   // bytes 0-15 and 16-31; bytes 27-31 are 0
+    Bytes16 low, high;  // bytes 0-15 and 16-31; bytes 27-31 are 0
   };
   Line of[512];
   DotMasks() {
@@ -122,7 +122,8 @@ struct TextLayout {
 
 TextLayout LayOutText(const VideoState& video, bool blink_on) {
   TextLayout t;
-  for (int i = 0; i < 16; ++i) t.colours[i] = Repeated(DacColour(video.dac, video.attribute_palette[i] & 0x3F));
+  for (int i = 0; i < 16; ++i)
+    t.colours[i] = Repeated(DacColour(video.dac, video.attribute_palette[i] & 0x3F));
   t.cell_height = video.char_height == 8 ? 8 : 16;
   t.rows = video.rows;
   if (t.rows * t.cell_height > kTextHeight) t.rows = kTextHeight / t.cell_height;
@@ -137,7 +138,8 @@ TextLayout LayOutText(const VideoState& video, bool blink_on) {
 // into the next line's first cell, and the lines of a cell drawn alone
 // are stored as exactly their 27 bytes.
 template <bool Alone>
-void RenderCell(const VideoState& video, bool blink_on, const TextLayout& t, int row, int column, uint8_t* rgb) {
+void RenderCell(const VideoState& video, bool blink_on, const TextLayout& t, int row, int column,
+                uint8_t* rgb) {
   const uint8_t* cell = video.text + (row * kColumns + column) * 2;
   const uint8_t code = cell[0];
   const uint8_t attribute = cell[1];
@@ -223,12 +225,13 @@ void TextPalette(const VideoState& video, uint8_t rgb[16][3]) {
 
 int CursorColumnOnLine(const VideoState& video, bool blink_on, int row, int line) {
   const TextLayout t = LayOutText(video, blink_on);
-  const bool on = t.cursor_shown && row == video.cursor_row && line >= t.cursor_first && line <= t.cursor_last;
+  const bool on =
+      t.cursor_shown && row == video.cursor_row && line >= t.cursor_first && line <= t.cursor_last;
   return on ? video.cursor_column : -1;
 }
 
-void RenderTextLineIndexed(const VideoState& video, const uint8_t* cells, int line, bool blink_on, int cursor_column,
-                           uint8_t* out) {
+void RenderTextLineIndexed(const VideoState& video, const uint8_t* cells, int line, bool blink_on,
+                           int cursor_column, uint8_t* out) {
   // The dot table's lines as one byte a dot: 0xFF for a foreground dot.
   static const auto kInk = [] {
     std::array<std::array<uint8_t, kCellDots>, 512> ink{};

@@ -15,7 +15,7 @@ constexpr int kCellDots = 9;
 
 struct Frame {
   int width = 0, height = 0;
-  std::vector<uint8_t> rgb;   // width x height x 3
+  std::vector<uint8_t> rgb;  // width x height x 3
 };
 
 // `blink_on` is the phase of the blink signal: blinking characters and the
@@ -37,8 +37,8 @@ int TextRowsShown(const VideoState& video);
 // a cell's line: 720 dots, each the number (0-15) of the attribute colour
 // it shows, whose colours TextPalette gives.  The cell in `cursor_column`
 // (-1: none) shows the cursor.
-void RenderTextLineIndexed(const VideoState& video, const uint8_t* cells, int line, bool blink_on, int cursor_column,
-                           uint8_t* out);
+void RenderTextLineIndexed(const VideoState& video, const uint8_t* cells, int line, bool blink_on,
+                           int cursor_column, uint8_t* out);
 // The colour of each attribute colour 0-15, through the attribute
 // controller's palette and the DAC, in 8-bit components.
 void TextPalette(const VideoState& video, uint8_t rgb[16][3]);

@@ -18,12 +18,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <utility>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "held_keys.h"
-#include "x11_errors.h"
 #include "host_displays.h"
 #include "monotonic_clock.h"
 #include "scroll_view.h"
@@ -31,9 +30,9 @@
 #include "vga_render.h"
 #include "window_keys.h"
 #include "window_picture.h"
+#include "x11_errors.h"
 
 namespace {
-
 
 constexpr char kNoDesktop[] = "no desktop to open a window on: try --display=terminal";
 
@@ -49,7 +48,8 @@ void DrawIndicator(Frame& frame, size_t back, size_t kept_rows, int visible) {
   ScrollView::Thumb(back, kept_rows, visible, frame.height, first, end);
   for (int y = 0; y < frame.height; ++y) {
     const uint8_t level = y >= first && y < end ? 0xC0 : 0x40;
-    uint8_t* dot = frame.rgb.data() + (static_cast<size_t>(y) * frame.width + frame.width - kIndicatorDots) * 3;
+    uint8_t* dot =
+        frame.rgb.data() + (static_cast<size_t>(y) * frame.width + frame.width - kIndicatorDots) * 3;
     std::memset(dot, level, kIndicatorDots * 3);
   }
 }
@@ -168,8 +168,9 @@ class WindowDisplay : public Display {
     // A few cells changed (a spinner, the cursor, a typed character): only
     // they are drawn and sent.  Anything more draws the whole frame, and
     // so does a view scrolled back, whose indicator the cells would cover.
-    const bool cells_only = view_.live() && !moved && !resized_ && picture_ && previous_.width == kTextFrameWidth &&
-                            previous_.height == kTextFrameHeight && ChangedCells(shown_, video, blink_on, cells_);
+    const bool cells_only = view_.live() && !moved && !resized_ && picture_ &&
+                            previous_.width == kTextFrameWidth && previous_.height == kTextFrameHeight &&
+                            ChangedCells(shown_, video, blink_on, cells_);
     if (cells_only) {
       RenderTextCells(video, blink_on, cells_, frame_);
       Remember(shown_, video, blink_on);
@@ -242,13 +243,14 @@ class WindowDisplay : public Display {
   void Draw() {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) return;
-    const bool whole = resized_ || !picture_ || previous_.width != frame_.width ||
-                       previous_.height != frame_.height;
+    const bool whole =
+        resized_ || !picture_ || previous_.width != frame_.width || previous_.height != frame_.height;
     if (whole) {
       resized_ = false;
       area_ = PictureAreaIn(surface->w, surface->h, scale_);
       if (picture_) SDL_FreeSurface(picture_);
-      const Uint32 format = surface->format->BytesPerPixel == 4 ? surface->format->format : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888);
+      const Uint32 format = surface->format->BytesPerPixel == 4 ? surface->format->format
+                                                                : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888);
       picture_ = SDL_CreateRGBSurfaceWithFormat(0, area_.width, area_.height, 32, format);
       if (!picture_) return;
       layout_ = PixelLayout{picture_->format->Rshift, picture_->format->Gshift, picture_->format->Bshift};
@@ -273,8 +275,8 @@ class WindowDisplay : public Display {
     int out_first = 0, out_last = 0;
     scaler_.OutputLines(frame_.height, area_.height, first, last, out_first, out_last);
     if (SDL_MUSTLOCK(picture_)) SDL_LockSurface(picture_);
-    scaler_.Scale(frame_, area_.width, area_.height, out_first, out_last, static_cast<uint32_t*>(picture_->pixels),
-                  picture_->pitch, layout_);
+    scaler_.Scale(frame_, area_.width, area_.height, out_first, out_last,
+                  static_cast<uint32_t*>(picture_->pixels), picture_->pitch, layout_);
     if (SDL_MUSTLOCK(picture_)) SDL_UnlockSurface(picture_);
     SDL_Rect from{0, out_first, area_.width, out_last - out_first + 1};
     SDL_Rect to{area_.x, area_.y + out_first, area_.width, out_last - out_first + 1};
@@ -312,10 +314,10 @@ class WindowDisplay : public Display {
     }
     if (last_row < 0) return;
     int out_first = 0, out_last = 0, out_left = 0, out_right = 0;
-    scaler_.OutputLines(frame_.height, area_.height, first_row * cell_height, (last_row + 1) * cell_height - 1,
-                               out_first, out_last);
-    scaler_.OutputColumns(frame_.width, area_.width, first_column * kCellDots, (last_column + 1) * kCellDots - 1,
-                          out_left, out_right);
+    scaler_.OutputLines(frame_.height, area_.height, first_row * cell_height,
+                        (last_row + 1) * cell_height - 1, out_first, out_last);
+    scaler_.OutputColumns(frame_.width, area_.width, first_column * kCellDots,
+                          (last_column + 1) * kCellDots - 1, out_left, out_right);
     if (SDL_MUSTLOCK(picture_)) SDL_LockSurface(picture_);
     scaler_.ScaleArea(frame_, area_.width, area_.height, out_first, out_last, out_left, out_right,
                       static_cast<uint32_t*>(picture_->pixels), picture_->pitch, layout_);
@@ -345,7 +347,8 @@ class WindowDisplay : public Display {
       if (event.type == SDL_KEYDOWN && !IsModifierKey(event.key.keysym.sym)) {
         // The kept rows can still be looked through; any other key closes.
         const SDL_Keysym& keysym = event.key.keysym;
-        const bool paging = (keysym.mod & KMOD_SHIFT) && (keysym.sym == SDLK_PAGEUP || keysym.sym == SDLK_PAGEDOWN);
+        const bool paging =
+            (keysym.mod & KMOD_SHIFT) && (keysym.sym == SDLK_PAGEUP || keysym.sym == SDLK_PAGEDOWN);
         const int page = CurrentVideo().rows;
         if (!paging || !ScrollBack(keysym.sym == SDLK_PAGEUP ? page : -page)) return;
       }
@@ -372,9 +375,17 @@ class WindowDisplay : public Display {
 
   static bool IsModifierKey(SDL_Keycode key) {
     switch (key) {
-      case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL:
-      case SDLK_LALT: case SDLK_RALT: case SDLK_LGUI: case SDLK_RGUI:
-      case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR: case SDLK_SCROLLLOCK:
+      case SDLK_LSHIFT:
+      case SDLK_RSHIFT:
+      case SDLK_LCTRL:
+      case SDLK_RCTRL:
+      case SDLK_LALT:
+      case SDLK_RALT:
+      case SDLK_LGUI:
+      case SDLK_RGUI:
+      case SDLK_CAPSLOCK:
+      case SDLK_NUMLOCKCLEAR:
+      case SDLK_SCROLLLOCK:
         return true;
       default:
         return false;
@@ -491,25 +502,25 @@ class WindowDisplay : public Display {
   }
 
   ScaleMode scale_;
-  int windowed_width_ = 0, windowed_height_ = 0;   // the size before full screen
-  int64_t title_until_ns_ = 0;   // when the title goes back to the program's name
+  int windowed_width_ = 0, windowed_height_ = 0;  // the size before full screen
+  int64_t title_until_ns_ = 0;                    // when the title goes back to the program's name
   SDL_Window* window_ = nullptr;
-  SDL_Surface* picture_ = nullptr;   // the scaled picture, in the window's pixel format
+  SDL_Surface* picture_ = nullptr;  // the scaled picture, in the window's pixel format
   PictureArea area_;
   PixelLayout layout_;
   PictureScaler scaler_;
   HeldKeys held_;
-  Frame previous_;                   // the frame the window shows
+  Frame previous_;  // the frame the window shows
   bool resized_ = true;
   bool resend_ = false;
   bool video_open_ = false;
   bool keys_delivered_ = false;
   bool closed_ = false;
-  bool blinking_ = false;   // the cursor or a character blinks
+  bool blinking_ = false;  // the cursor or a character blinks
   int64_t start_ns_ = 0;
   Frame frame_;
   ShownState shown_;
-  std::vector<int> cells_;   // the cells that changed since the last present
+  std::vector<int> cells_;  // the cells that changed since the last present
   ScrollView view_;
   // Where the view stood among how many kept rows when the frame was drawn.
   size_t shown_back_ = 0, shown_kept_ = 0;

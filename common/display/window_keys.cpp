@@ -18,14 +18,20 @@ BiosKey TranslateKey(const SDL_Keysym& keysym) {
     SDL_Keycode sym;
     PcKey key;
   } kNamed[] = {
-      {SDLK_RETURN, PcKey::kEnter}, {SDLK_KP_ENTER, PcKey::kEnter}, {SDLK_ESCAPE, PcKey::kEsc},
-      {SDLK_BACKSPACE, PcKey::kBackspace}, {SDLK_TAB, PcKey::kTab}, {SDLK_UP, PcKey::kUp},
-      {SDLK_DOWN, PcKey::kDown}, {SDLK_LEFT, PcKey::kLeft}, {SDLK_RIGHT, PcKey::kRight},
-      {SDLK_PAGEUP, PcKey::kPgUp}, {SDLK_PAGEDOWN, PcKey::kPgDn}, {SDLK_HOME, PcKey::kHome},
-      {SDLK_END, PcKey::kEnd}, {SDLK_INSERT, PcKey::kIns}, {SDLK_DELETE, PcKey::kDel},
-      {SDLK_F1, PcKey::kF1}, {SDLK_F2, PcKey::kF2}, {SDLK_F3, PcKey::kF3}, {SDLK_F4, PcKey::kF4},
-      {SDLK_F5, PcKey::kF5}, {SDLK_F6, PcKey::kF6}, {SDLK_F7, PcKey::kF7}, {SDLK_F8, PcKey::kF8},
-      {SDLK_F9, PcKey::kF9}, {SDLK_F10, PcKey::kF10}, {SDLK_F11, PcKey::kF11}, {SDLK_F12, PcKey::kF12},
+      {SDLK_RETURN, PcKey::kEnter},  {SDLK_KP_ENTER, PcKey::kEnter},
+      {SDLK_ESCAPE, PcKey::kEsc},    {SDLK_BACKSPACE, PcKey::kBackspace},
+      {SDLK_TAB, PcKey::kTab},       {SDLK_UP, PcKey::kUp},
+      {SDLK_DOWN, PcKey::kDown},     {SDLK_LEFT, PcKey::kLeft},
+      {SDLK_RIGHT, PcKey::kRight},   {SDLK_PAGEUP, PcKey::kPgUp},
+      {SDLK_PAGEDOWN, PcKey::kPgDn}, {SDLK_HOME, PcKey::kHome},
+      {SDLK_END, PcKey::kEnd},       {SDLK_INSERT, PcKey::kIns},
+      {SDLK_DELETE, PcKey::kDel},    {SDLK_F1, PcKey::kF1},
+      {SDLK_F2, PcKey::kF2},         {SDLK_F3, PcKey::kF3},
+      {SDLK_F4, PcKey::kF4},         {SDLK_F5, PcKey::kF5},
+      {SDLK_F6, PcKey::kF6},         {SDLK_F7, PcKey::kF7},
+      {SDLK_F8, PcKey::kF8},         {SDLK_F9, PcKey::kF9},
+      {SDLK_F10, PcKey::kF10},       {SDLK_F11, PcKey::kF11},
+      {SDLK_F12, PcKey::kF12},
   };
   for (const auto& k : kNamed) {
     if (k.sym == sym) return NamedPcKey(k.key, m);
@@ -39,11 +45,11 @@ BiosKey TranslateKey(const SDL_Keysym& keysym) {
     PcKey key;
     uint8_t scan;
   } kKeypad[] = {
-      {SDLK_KP_7, '7', PcKey::kHome, kScanHome},    {SDLK_KP_8, '8', PcKey::kUp, kScanUp},
-      {SDLK_KP_9, '9', PcKey::kPgUp, kScanPgUp},    {SDLK_KP_4, '4', PcKey::kLeft, kScanLeft},
-      {SDLK_KP_6, '6', PcKey::kRight, kScanRight},  {SDLK_KP_1, '1', PcKey::kEnd, kScanEnd},
-      {SDLK_KP_2, '2', PcKey::kDown, kScanDown},    {SDLK_KP_3, '3', PcKey::kPgDn, kScanPgDn},
-      {SDLK_KP_0, '0', PcKey::kIns, kScanIns},      {SDLK_KP_PERIOD, '.', PcKey::kDel, kScanDel},
+      {SDLK_KP_7, '7', PcKey::kHome, kScanHome},   {SDLK_KP_8, '8', PcKey::kUp, kScanUp},
+      {SDLK_KP_9, '9', PcKey::kPgUp, kScanPgUp},   {SDLK_KP_4, '4', PcKey::kLeft, kScanLeft},
+      {SDLK_KP_6, '6', PcKey::kRight, kScanRight}, {SDLK_KP_1, '1', PcKey::kEnd, kScanEnd},
+      {SDLK_KP_2, '2', PcKey::kDown, kScanDown},   {SDLK_KP_3, '3', PcKey::kPgDn, kScanPgDn},
+      {SDLK_KP_0, '0', PcKey::kIns, kScanIns},     {SDLK_KP_PERIOD, '.', PcKey::kDel, kScanDel},
   };
   for (const auto& k : kKeypad) {
     if (k.sym != sym) continue;

@@ -95,12 +95,14 @@ void PictureScaler::OutputRange(const ScaleAxis& axis, int first, int last, int&
   if (out_last < 0) out_first = 0, out_last = 0;
 }
 
-void PictureScaler::OutputLines(int source_height, int height, int first, int last, int& out_first, int& out_last) {
+void PictureScaler::OutputLines(int source_height, int height, int first, int last, int& out_first,
+                                int& out_last) {
   down_.Prepare(source_height, height);
   OutputRange(down_, first, last, out_first, out_last);
 }
 
-void PictureScaler::OutputColumns(int source_width, int width, int first, int last, int& out_first, int& out_last) {
+void PictureScaler::OutputColumns(int source_width, int width, int first, int last, int& out_first,
+                                  int& out_last) {
   across_.Prepare(source_width, width);
   OutputRange(across_, first, last, out_first, out_last);
 }
@@ -119,13 +121,14 @@ void PictureScaler::ScaleLine(const uint8_t* src, int first, int last, std::vect
   }
 }
 
-void PictureScaler::Scale(const Frame& frame, int width, int height, int first_line, int last_line, uint32_t* out,
-                          int pitch, PixelLayout layout) {
+void PictureScaler::Scale(const Frame& frame, int width, int height, int first_line, int last_line,
+                          uint32_t* out, int pitch, PixelLayout layout) {
   ScaleArea(frame, width, height, first_line, last_line, 0, width - 1, out, pitch, layout);
 }
 
 void PictureScaler::ScaleArea(const Frame& frame, int width, int height, int first_line, int last_line,
-                              int first_column, int last_column, uint32_t* out, int pitch, PixelLayout layout) {
+                              int first_column, int last_column, uint32_t* out, int pitch,
+                              PixelLayout layout) {
   across_.Prepare(frame.width, width);
   down_.Prepare(frame.height, height);
   cached_source_[0] = cached_source_[1] = -1;

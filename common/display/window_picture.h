@@ -47,8 +47,8 @@ class PictureScaler {
   // Scales the output lines first_line..last_line (of `height`, inclusive)
   // of `frame` at `width` x `height` into `out` (`pitch` bytes a line, line
   // 0 at `out`).
-  void Scale(const Frame& frame, int width, int height, int first_line, int last_line, uint32_t* out, int pitch,
-             PixelLayout layout);
+  void Scale(const Frame& frame, int width, int height, int first_line, int last_line, uint32_t* out,
+             int pitch, PixelLayout layout);
   // The same for output columns first_column..last_column of each line only.
   void ScaleArea(const Frame& frame, int width, int height, int first_line, int last_line, int first_column,
                  int last_column, uint32_t* out, int pitch, PixelLayout layout);
@@ -68,6 +68,6 @@ class PictureScaler {
   // first..last.
   static void OutputRange(const ScaleAxis& axis, int first, int last, int& out_first, int& out_last);
   ScaleAxis across_, down_;
-  std::vector<uint32_t> cached_[2];   // two source lines scaled across
+  std::vector<uint32_t> cached_[2];  // two source lines scaled across
   int cached_source_[2] = {-1, -1};
 };

@@ -10,5 +10,6 @@ InterruptHandler GetInterruptVector(uint8_t number) { return machine->vectors[nu
 void SetInterruptVector(uint8_t number, InterruptHandler handler) { machine->vectors[number] = handler; }
 
 void EquipmentInterrupt(Registers& r) {
-  r.ax = static_cast<uint16_t>(machine->bios_data[kBiosEquipmentWord + 1] << 8 | machine->bios_data[kBiosEquipmentWord]);
+  r.ax = static_cast<uint16_t>(machine->bios_data[kBiosEquipmentWord + 1] << 8 |
+                               machine->bios_data[kBiosEquipmentWord]);
 }

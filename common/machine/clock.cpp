@@ -63,7 +63,8 @@ void RecordRetraces(int64_t now) {
   MixSilentSound(now);
   const VideoState video = CurrentVideo();
   const int64_t last = (now - 1) / kFrameNs * kFrameNs;
-  for (int64_t t = m.real_time ? last : m.next_record_ns; t <= last; t += kFrameNs) m.recorder->retrace(t, video);
+  for (int64_t t = m.real_time ? last : m.next_record_ns; t <= last; t += kFrameNs)
+    m.recorder->retrace(t, video);
   m.next_record_ns = last + kFrameNs;
 }
 
@@ -129,7 +130,8 @@ void AdvanceTo(int64_t target) {
   Tick();
   // The display's wait that follows takes the host's events, so this frame
   // goes without a poll of its own.
-  if (m.next_present_ns == next_present_ns && m.next_present_ns < target && Now() < target) PresentFrame(Now(), false);
+  if (m.next_present_ns == next_present_ns && m.next_present_ns < target && Now() < target)
+    PresentFrame(Now(), false);
   // Shown, the picture needs no frame for the retraces the wait passes,
   // nor the display a poll for them: its own wait takes the host's events.
   const bool shown = m.next_present_ns != next_present_ns && !m.recorder;
@@ -177,7 +179,8 @@ void DelayUnitReads(uint64_t count) {
   }
   while (count > 0) {
     // The reads that bring the debt to a millisecond, or all that are left.
-    const uint64_t to_wait = static_cast<uint64_t>((kNsPerMs - m.delay_debt_ns + kDelayUnitNs - 1) / kDelayUnitNs);
+    const uint64_t to_wait =
+        static_cast<uint64_t>((kNsPerMs - m.delay_debt_ns + kDelayUnitNs - 1) / kDelayUnitNs);
     const uint64_t taken = count < to_wait ? count : to_wait;
     count -= taken;
     m.delay_debt_ns += static_cast<int64_t>(taken) * kDelayUnitNs;

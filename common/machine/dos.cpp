@@ -35,26 +35,36 @@ enum class Access { kOpen, kWrite, kRead };
 
 int DosError(int host_errno, Access access) {
   switch (host_errno) {
-    case ENOENT: return kFileNotFound;
+    case ENOENT:
+      return kFileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP: return kPathNotFound;
+    case ELOOP:
+      return kPathNotFound;
     case EMFILE:
-    case ENFILE: return kTooManyFiles;
+    case ENFILE:
+      return kTooManyFiles;
     case EACCES:
     case EPERM:
     case EISDIR:
     case EEXIST:
-    case ETXTBSY: return kAccessDenied;
-    case EBADF: return kInvalidHandle;
+    case ETXTBSY:
+      return kAccessDenied;
+    case EBADF:
+      return kInvalidHandle;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return kDiskWriteError;
-    case EROFS: return kWriteProtected;
+    case EFBIG:
+      return kDiskWriteError;
+    case EROFS:
+      return kWriteProtected;
     case ENXIO:
-    case ENODEV: return kDriveNotReady;
-    case EIO: return access == Access::kWrite ? kWriteFault : access == Access::kRead ? kReadFault : kGeneralFailure;
-    default: return kGeneralFailure;
+    case ENODEV:
+      return kDriveNotReady;
+    case EIO:
+      return access == Access::kWrite ? kWriteFault : access == Access::kRead ? kReadFault : kGeneralFailure;
+    default:
+      return kGeneralFailure;
   }
 }
 
@@ -67,7 +77,8 @@ std::string Upper(std::string_view s) {
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+      return false;
   }
   return true;
 }
@@ -136,7 +147,8 @@ bool MatchPart(std::string_view name, std::string_view pattern) {
       if (i < name.size()) ++i;
       continue;
     }
-    if (i >= name.size() || std::toupper(static_cast<unsigned char>(name[i])) != std::toupper(static_cast<unsigned char>(pc))) {
+    if (i >= name.size() ||
+        std::toupper(static_cast<unsigned char>(name[i])) != std::toupper(static_cast<unsigned char>(pc))) {
       return false;
     }
     ++i;
@@ -222,7 +234,8 @@ int NextMatch(SearchRecord& rec) {
   try {
     while (rec.next < rec.pending.size()) {
       const SearchRecord::Gathered& found = rec.pending[rec.next++];
-      const std::string full = rec.directory.empty() ? found.host_name : rec.directory + "/" + found.host_name;
+      const std::string full =
+          rec.directory.empty() ? found.host_name : rec.directory + "/" + found.host_name;
       struct stat st;
       if (!found.ordinary && (stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode))) continue;
       if (access(full.c_str(), R_OK) != 0) continue;
@@ -378,7 +391,9 @@ int DosFindFirst(std::string_view spec, uint8_t attribute, SearchRecord& rec) {
       if (MatchDos(name, pattern)) rec.pending.push_back({std::string(name), e->d_type == DT_REG});
     }
     std::sort(rec.pending.begin(), rec.pending.end(),
-              [](const SearchRecord::Gathered& a, const SearchRecord::Gathered& b) { return a.host_name < b.host_name; });
+              [](const SearchRecord::Gathered& a, const SearchRecord::Gathered& b) {
+                return a.host_name < b.host_name;
+              });
     rec.directory = host_dir == "." ? "" : host_dir;
   } catch (const std::bad_alloc&) {
     rec = SearchRecord();

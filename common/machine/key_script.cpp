@@ -52,7 +52,8 @@ bool EqualsNoCase(std::string_view a, const char* b) {
   const size_t n = std::strlen(b);
   if (a.size() != n) return false;
   for (size_t i = 0; i < n; ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
   }
   return true;
 }
@@ -132,7 +133,8 @@ bool NamedKey(std::string_view name, ScriptKey& key) {
       return true;
     }
   }
-  if (name.size() == 5 && EqualsNoCase(name.substr(0, 4), "Alt-") && std::isalpha(static_cast<unsigned char>(name[4]))) {
+  if (name.size() == 5 && EqualsNoCase(name.substr(0, 4), "Alt-") &&
+      std::isalpha(static_cast<unsigned char>(name[4]))) {
     key.ascii = 0;
     key.scan = ScanOfCharacter(static_cast<char>(std::tolower(static_cast<unsigned char>(name[4]))));
     return true;
@@ -202,7 +204,8 @@ bool ParseKeyScript(std::string_view script, std::vector<ScriptKey>& keys, std::
         const int code = u < 0x20 ? -1 : UnicodeToCp437(static_cast<char32_t>(u));
         if (code <= 0) {
           char text[64];
-          std::snprintf(text, sizeof text, "key script: the character U+%04X has no key", static_cast<unsigned>(u));
+          std::snprintf(text, sizeof text, "key script: the character U+%04X has no key",
+                        static_cast<unsigned>(u));
           error = text;
           return false;
         }

@@ -72,7 +72,8 @@ void Finish(int code) {
     std::fwrite(m.standard_output, 1, m.standard_output_used, stdout);
     std::fflush(stdout);
   }
-  if (!m.exit_message.empty()) std::fprintf(stderr, "%s: %s\n", m.program_name.c_str(), m.exit_message.c_str());
+  if (!m.exit_message.empty())
+    std::fprintf(stderr, "%s: %s\n", m.program_name.c_str(), m.exit_message.c_str());
   throw ProgramExit{code};
 }
 

@@ -105,7 +105,8 @@ bool NamesPng(const std::string& name) {
 bool ParseFrameSize(const std::string& text, int& width, int& height) {
   const size_t x = text.find('x');
   int64_t w = 0, h = 0;
-  if (x == std::string::npos || !ParseMs(text.substr(0, x), w) || !ParseMs(text.substr(x + 1), h)) return false;
+  if (x == std::string::npos || !ParseMs(text.substr(0, x), w) || !ParseMs(text.substr(x + 1), h))
+    return false;
   if (w < 320 || h < 200 || w > 3840 || h > 2160 || w % 2 != 0 || h % 2 != 0) return false;
   width = static_cast<int>(w);
   height = static_cast<int>(h);
@@ -113,11 +114,18 @@ bool ParseFrameSize(const std::string& text, int& width, int& height) {
 }
 
 bool ParseAdapter(const std::string& text, AdapterSetting& adapter) {
-  static const struct { const char* name; AdapterSetting value; } kKinds[] = {
-      {"vga-color", AdapterSetting::kVgaColor}, {"vga-mono", AdapterSetting::kVgaMono},
-      {"ega-color", AdapterSetting::kEgaColor}, {"ega-mono", AdapterSetting::kEgaMono},
-      {"mcga-color", AdapterSetting::kMcgaColor}, {"mcga-mono", AdapterSetting::kMcgaMono},
-      {"cga", AdapterSetting::kCga}, {"mda", AdapterSetting::kMda}, {"none", AdapterSetting::kNone}};
+  static const struct {
+    const char* name;
+    AdapterSetting value;
+  } kKinds[] = {{"vga-color", AdapterSetting::kVgaColor},
+                {"vga-mono", AdapterSetting::kVgaMono},
+                {"ega-color", AdapterSetting::kEgaColor},
+                {"ega-mono", AdapterSetting::kEgaMono},
+                {"mcga-color", AdapterSetting::kMcgaColor},
+                {"mcga-mono", AdapterSetting::kMcgaMono},
+                {"cga", AdapterSetting::kCga},
+                {"mda", AdapterSetting::kMda},
+                {"none", AdapterSetting::kNone}};
   for (const auto& k : kKinds) {
     if (text == k.name) {
       adapter = k.value;
@@ -273,14 +281,16 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::vector<s
       }
     } else if (name == "--snapshot" && has_value && !value.empty()) {
       if (!NamesPng(value)) {
-        error = "bad host option " + QuoteForMessage(arg) + ": a snapshot is a PNG picture, its name ends in .png";
+        error = "bad host option " + QuoteForMessage(arg) +
+                ": a snapshot is a PNG picture, its name ends in .png";
         return false;
       }
       options.snapshot = from_start(value);
     } else if (name == "--tall-snapshot" && has_value && !value.empty()) {
       options.tall_snapshot = from_start(value);
     } else if (name == "--scrollback" && has_value) {
-      if (!ParseMs(value, options.scrollback_rows) || options.scrollback_rows > HostOptions::kMostScrollbackRows) {
+      if (!ParseMs(value, options.scrollback_rows) ||
+          options.scrollback_rows > HostOptions::kMostScrollbackRows) {
         error = "bad host option " + QuoteForMessage(arg) + ": give a number of rows from 0 to " +
                 std::to_string(HostOptions::kMostScrollbackRows);
         return false;
@@ -293,7 +303,8 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::vector<s
       options.record.path = from_start(value);
     } else if (name == "--record-size" && has_value) {
       if (!ParseFrameSize(value, options.record.width, options.record.height)) {
-        error = "bad host option " + QuoteForMessage(arg) + ": give an even WIDTHxHEIGHT from 320x200 to 3840x2160";
+        error = "bad host option " + QuoteForMessage(arg) +
+                ": give an even WIDTHxHEIGHT from 320x200 to 3840x2160";
         return false;
       }
     } else if (name == "--record-from" && has_value) {

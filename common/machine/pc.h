@@ -32,11 +32,11 @@ using Options = HostOptions;
 // played, kept for --audio-out.
 struct SoundState {
   bool playing = false;
-  bool live = false;               // the audio device pulls the samples
+  bool live = false;  // the audio device pulls the samples
   int rate = 0;
   AudioSource mixer = nullptr;
   int64_t started_ms = 0;
-  uint64_t produced = 0;           // samples mixed since the start
+  uint64_t produced = 0;  // samples mixed since the start
   bool recording = false;
   std::vector<int16_t> recorded;
 };
@@ -45,18 +45,18 @@ struct SoundState {
 // the last mode set, oldest first, in a ring of at most `limit` rows that
 // grows as rows come (scrollback.cpp).
 struct ScrollbackRing {
-  size_t limit = 0;                // --scrollback; 0 keeps nothing
+  size_t limit = 0;  // --scrollback; 0 keeps nothing
   // Rows of kTextRowBytes, the ring, from malloc so that it can grow in
   // place.
   struct Free {
     void operator()(uint8_t* cells) const { std::free(cells); }
   };
   std::unique_ptr<uint8_t, Free> cells;
-  size_t capacity = 0;             // rows the ring holds now (at most limit)
-  size_t oldest = 0;               // ring row of the oldest kept row
-  size_t count = 0;                // rows kept
-  uint64_t total = 0;              // rows kept since the history began
-  uint64_t history = 0;            // counts the histories begun
+  size_t capacity = 0;   // rows the ring holds now (at most limit)
+  size_t oldest = 0;     // ring row of the oldest kept row
+  size_t count = 0;      // rows kept
+  uint64_t total = 0;    // rows kept since the history began
+  uint64_t history = 0;  // counts the histories begun
 };
 
 // The state of the run itself: the options it was started with, its host
@@ -70,10 +70,10 @@ struct RunState {
   int64_t next_record_ns = 0;          // the next retrace the recorder has not seen
   std::function<void(int)> write_outputs;
   bool real_time = false;
-  bool close_requested = false;    // the user closed the window
+  bool close_requested = false;  // the user closed the window
 
   std::vector<void (*)()> at_end;
-  std::string exit_message;        // shown on the host's error output at the end
+  std::string exit_message;  // shown on the host's error output at the end
   // What the program wrote to DOS standard output, for the host's standard
   // output at the end.  A fixed buffer: the text often tells of memory
   // running out.
@@ -93,10 +93,10 @@ struct VgaState {
   int mode = 3;
   int rows = kTextRows;
   int char_height = 16;
-  bool scan_lines_400 = true;     // what the next mode set uses
+  bool scan_lines_400 = true;  // what the next mode set uses
   uint8_t text[kTextMemorySize];
   uint8_t graphics[kGraphicsMemorySize];
-  uint8_t font[256 * 32];          // block 0, 32 bytes per glyph slot
+  uint8_t font[256 * 32];  // block 0, 32 bytes per glyph slot
   uint8_t dac[kPaletteBytes];
   uint8_t attribute_palette[16];
   int dac_read_index = 0, dac_write_index = 0;
@@ -111,9 +111,9 @@ struct VgaState {
 struct ConsoleState {
   uint8_t attribute = 7;
   uint8_t startup_attribute = 7;
-  std::string previous_line;       // what the last ReadLine ended with
-  bool break_pending = false;      // console break waiting to act
-  uint8_t extended_pending = 0;    // scan code WaitKey delivers next
+  std::string previous_line;     // what the last ReadLine ended with
+  bool break_pending = false;    // console break waiting to act
+  uint8_t extended_pending = 0;  // scan code WaitKey delivers next
   bool has_extended_pending = false;
 };
 
@@ -130,11 +130,11 @@ struct BiosState {
 // unit (clock.cpp, vga_crt.cpp).
 struct ClockState {
   int64_t clock_ns = 0;
-  int64_t last_tick_ns = -1;       // the clock when Tick last ran
+  int64_t last_tick_ns = -1;  // the clock when Tick last ran
   int polls_since_tick = 0;
   int64_t start_real_ns = 0;
-  int64_t next_present_ns = 0;     // the next retrace at which a frame is shown (real time)
-  int64_t delay_debt_ns = 0;       // port 43h reads not yet waited for (real time)
+  int64_t next_present_ns = 0;  // the next retrace at which a frame is shown (real time)
+  int64_t delay_debt_ns = 0;    // port 43h reads not yet waited for (real time)
   int64_t pace_deadline_ns = 0;
   int last_retrace_state = -1;
 };
@@ -149,8 +149,8 @@ struct ScriptState {
 // above with the files that keep it.  A run builds a new one, so every
 // device starts as its declaration says.
 struct Machine : RunState, VgaState, ConsoleState, BiosState, ClockState, ScriptState {
-  SoundState sound;                // sound.cpp
-  ScrollbackRing scrollback;       // scrollback.cpp
+  SoundState sound;           // sound.cpp
+  ScrollbackRing scrollback;  // scrollback.cpp
 };
 
 constexpr size_t kEndReserveBytes = 4 << 20;
@@ -174,9 +174,9 @@ void PresentFrame(int64_t now, bool poll);
 // a program draws at full speed.
 constexpr int kPollsPerClockRead = 32;
 inline void PollTick();
-void StartClock();             // the run's clock starts at 0 now
-int64_t Now();                 // the run's clock, ns
-void AdvanceTo(int64_t ns);    // waits (real) or jumps (emulated) to that moment
+void StartClock();           // the run's clock starts at 0 now
+int64_t Now();               // the run's clock, ns
+void AdvanceTo(int64_t ns);  // waits (real) or jumps (emulated) to that moment
 // The real clock only: waits for that moment precisely, by the host's
 // clock rather than the display's wait, and sets the run's clock to it.
 void SleepUntil(int64_t ns);
@@ -187,31 +187,31 @@ void SleepUntil(int64_t ns);
 // has room, is not such a moment: only the program can make the room.
 constexpr int64_t kNever = INT64_MAX;
 int64_t NextEventDue();
-void WaitForKey();             // blocks until the BIOS buffer holds a key
-void OfferScriptKey();         // a reading program takes the next untimed key
+void WaitForKey();      // blocks until the BIOS buffer holds a key
+void OfferScriptKey();  // a reading program takes the next untimed key
 void PushKey(uint8_t ascii, uint8_t scan);
-void ConsoleBreakCheck();      // at output and key reads: act on a console break
+void ConsoleBreakCheck();  // at output and key reads: act on a console break
 [[noreturn]] void Finish(int code);
 
 // Video internals
 void ResetVideoMode(int mode);
-void SetCharHeight(int height);           // scan lines per text row; sets the rows
+void SetCharHeight(int height);  // scan lines per text row; sets the rows
 void LoadStandardPalette(int mode);
 void LoadFontGlyphs(const uint8_t* glyphs, int height, int count, int first);
-uint8_t* TextCell(int column, int row);   // 0-based
+uint8_t* TextCell(int column, int row);  // 0-based
 
 // The scrollback.  A row of the text screen that leaves its top (a line
 // feed on the bottom row, a scroll of the whole width) is kept, oldest
 // first; a mode set begins a new history.  Rows blanked in place are not
 // kept: they never left the screen.
-void KeepLeavingRow(const uint8_t* row);   // kTextRowBytes of cells
+void KeepLeavingRow(const uint8_t* row);  // kTextRowBytes of cells
 void BeginScrollbackHistory();
 
 // The devices behind the I/O ports.
-uint8_t DacPortRead(uint16_t port);       // 3C8h write index, 3C9h data
+uint8_t DacPortRead(uint16_t port);               // 3C8h write index, 3C9h data
 void DacPortWrite(uint16_t port, uint8_t value);  // 3C7h, 3C8h, 3C9h
-uint8_t InputStatusRead();                // 3DAh: waits for the retrace's next edge
-void DelayUnitReads(uint64_t count);      // 43h: that many delay units, about a microsecond each
+uint8_t InputStatusRead();                        // 3DAh: waits for the retrace's next edge
+void DelayUnitReads(uint64_t count);              // 43h: that many delay units, about a microsecond each
 
 // Boots a fresh machine for the run.
 void Boot(HostRun& run);

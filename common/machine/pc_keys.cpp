@@ -17,13 +17,26 @@ bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 BiosKey ControlKey(char c) {
   if (IsLetter(c)) return Key(static_cast<uint8_t>(c & 0x1F), ScanOfCharacter(c));
   switch (c) {
-    case '[': case '{': return Key(0x1B, 0x1A);
-    case ']': case '}': return Key(0x1D, 0x1B);
-    case '\\': case '|': return Key(0x1C, 0x2B);
-    case '-': case '_': return Key(0x1F, 0x0C);
-    case '6': case '^': return Key(0x1E, 0x07);
-    case '2': case '@': return Key(0x00, 0x03);
-    default: return BiosKey{};
+    case '[':
+    case '{':
+      return Key(0x1B, 0x1A);
+    case ']':
+    case '}':
+      return Key(0x1D, 0x1B);
+    case '\\':
+    case '|':
+      return Key(0x1C, 0x2B);
+    case '-':
+    case '_':
+      return Key(0x1F, 0x0C);
+    case '6':
+    case '^':
+      return Key(0x1E, 0x07);
+    case '2':
+    case '@':
+      return Key(0x00, 0x03);
+    default:
+      return BiosKey{};
   }
 }
 
@@ -33,10 +46,14 @@ BiosKey AltKey(char c) {
   if (IsLetter(c)) return Key(0, ScanOfCharacter(c));
   if (c >= '1' && c <= '9') return Key(0, static_cast<uint8_t>(kScanAlt1 + (c - '1')));
   switch (c) {
-    case '0': return Key(0, kScanAlt1 + 9);
-    case '-': return Key(0, kScanAlt1 + 10);
-    case '=': return Key(0, kScanAlt1 + 11);
-    default: return BiosKey{};
+    case '0':
+      return Key(0, kScanAlt1 + 9);
+    case '-':
+      return Key(0, kScanAlt1 + 10);
+    case '=':
+      return Key(0, kScanAlt1 + 11);
+    default:
+      return BiosKey{};
   }
 }
 
@@ -53,8 +70,8 @@ uint8_t ScanOfCharacter(char c) {
   static const struct {
     char plain, shifted;
     uint8_t scan;
-  } kOthers[] = {{'[', '{', 0x1A}, {']', '}', 0x1B}, {';', ':', 0x27}, {'\'', '"', 0x28}, {'`', '~', 0x29},
-                 {'\\', '|', 0x2B}, {',', '<', 0x33}, {'.', '>', 0x34}, {'/', '?', 0x35}, {' ', ' ', 0x39}};
+  } kOthers[] = {{'[', '{', 0x1A},  {']', '}', 0x1B}, {';', ':', 0x27}, {'\'', '"', 0x28}, {'`', '~', 0x29},
+                 {'\\', '|', 0x2B}, {',', '<', 0x33}, {'.', '>', 0x34}, {'/', '?', 0x35},  {' ', ' ', 0x39}};
   for (const auto& k : kOthers) {
     if (c == k.plain || c == k.shifted) return k.scan;
   }
@@ -84,11 +101,16 @@ BiosKey NamedPcKey(PcKey key, KeyModifiers m) {
   static const struct {
     PcKey key;
     uint8_t scan, ctrl_scan;
-  } kCursorKeys[] = {{PcKey::kUp, kScanUp, 0},          {PcKey::kDown, kScanDown, 0},
-                     {PcKey::kLeft, kScanLeft, kScanCtrlLeft},    {PcKey::kRight, kScanRight, kScanCtrlRight},
-                     {PcKey::kPgUp, kScanPgUp, kScanCtrlPgUp},    {PcKey::kPgDn, kScanPgDn, kScanCtrlPgDn},
-                     {PcKey::kHome, kScanHome, kScanCtrlHome},    {PcKey::kEnd, kScanEnd, kScanCtrlEnd},
-                     {PcKey::kIns, kScanIns, 0},          {PcKey::kDel, kScanDel, 0}};
+  } kCursorKeys[] = {{PcKey::kUp, kScanUp, 0},
+                     {PcKey::kDown, kScanDown, 0},
+                     {PcKey::kLeft, kScanLeft, kScanCtrlLeft},
+                     {PcKey::kRight, kScanRight, kScanCtrlRight},
+                     {PcKey::kPgUp, kScanPgUp, kScanCtrlPgUp},
+                     {PcKey::kPgDn, kScanPgDn, kScanCtrlPgDn},
+                     {PcKey::kHome, kScanHome, kScanCtrlHome},
+                     {PcKey::kEnd, kScanEnd, kScanCtrlEnd},
+                     {PcKey::kIns, kScanIns, 0},
+                     {PcKey::kDel, kScanDel, 0}};
   for (const auto& k : kCursorKeys) {
     if (k.key != key) continue;
     if (m.alt) return BiosKey{};
@@ -96,10 +118,15 @@ BiosKey NamedPcKey(PcKey key, KeyModifiers m) {
     return Key(0, k.scan);
   }
   switch (key) {
-    case PcKey::kEnter: return m.ctrl ? Key(10, kScanEnter) : Key(kKeyEnter, kScanEnter);
-    case PcKey::kEsc: return Key(kKeyEsc, kScanEsc);
-    case PcKey::kBackspace: return m.ctrl ? Key(0x7F, kScanBackspace) : Key(kKeyBackspace, kScanBackspace);
-    case PcKey::kTab: return m.shift ? Key(0, kScanTab) : Key(kKeyTab, kScanTab);
-    default: return BiosKey{};
+    case PcKey::kEnter:
+      return m.ctrl ? Key(10, kScanEnter) : Key(kKeyEnter, kScanEnter);
+    case PcKey::kEsc:
+      return Key(kKeyEsc, kScanEsc);
+    case PcKey::kBackspace:
+      return m.ctrl ? Key(0x7F, kScanBackspace) : Key(kKeyBackspace, kScanBackspace);
+    case PcKey::kTab:
+      return m.shift ? Key(0, kScanTab) : Key(kKeyTab, kScanTab);
+    default:
+      return BiosKey{};
   }
 }

@@ -16,7 +16,8 @@ void TellRecorder(const int16_t* samples, size_t count) {
   Machine& m = *machine;
   SoundState& sound = m.sound;
   const int64_t first_ns =
-      sound.started_ms * kNsPerMs + static_cast<int64_t>(sound.produced * kNsPerSecond / static_cast<uint64_t>(sound.rate));
+      sound.started_ms * kNsPerMs +
+      static_cast<int64_t>(sound.produced * kNsPerSecond / static_cast<uint64_t>(sound.rate));
   sound.produced += count;
   if (m.recorder) m.recorder->audio(samples, count, sound.rate, first_ns);
 }
@@ -35,7 +36,8 @@ void PullSamples(int16_t* samples, size_t count) {
 bool MixSilentPlay(SoundState& sound, int64_t ns) noexcept {
   if (!sound.recording && !machine->recorder) return true;
   const int64_t elapsed_ms = ns / kNsPerMs - sound.started_ms;
-  const uint64_t due = elapsed_ms > 0 ? static_cast<uint64_t>(elapsed_ms) * static_cast<uint64_t>(sound.rate) / 1000 : 0;
+  const uint64_t due =
+      elapsed_ms > 0 ? static_cast<uint64_t>(elapsed_ms) * static_cast<uint64_t>(sound.rate) / 1000 : 0;
   if (due <= sound.produced) return true;
   const size_t count = static_cast<size_t>(due - sound.produced);
   try {
@@ -72,7 +74,8 @@ void WriteRecording(Machine& m, bool complete) noexcept {
   if (written) return;
   const char* what = out_of_memory ? "not enough memory to write the music" : "cannot write the music";
   try {
-    std::fprintf(stderr, "%s: %s to %s\n", m.program_name.c_str(), what, QuoteForMessage(m.options.audio_out).c_str());
+    std::fprintf(stderr, "%s: %s to %s\n", m.program_name.c_str(), what,
+                 QuoteForMessage(m.options.audio_out).c_str());
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "%s: %s\n", m.program_name.c_str(), what);
   }

@@ -14,7 +14,9 @@ void SetCharHeight(int height) {
   m.rows = 400 / height;
 }
 
-uint8_t* TextCell(int column, int row) { return machine->text + row * kTextRowBytes + column * kTextCellBytes; }
+uint8_t* TextCell(int column, int row) {
+  return machine->text + row * kTextRowBytes + column * kTextCellBytes;
+}
 
 void LoadFontGlyphs(const uint8_t* glyphs, int height, int count, int first) {
   Machine& m = *machine;

@@ -27,12 +27,18 @@ bool HasEga() {
 int DisplayCombinationCode() {
   if (machine->display_combination_code >= 0) return machine->display_combination_code;
   switch (machine->options.adapter) {
-    case AdapterSetting::kVgaColor: return 0x08;
-    case AdapterSetting::kVgaMono: return 0x07;
-    case AdapterSetting::kMcgaColor: return 0x0C;
-    case AdapterSetting::kMcgaMono: return 0x0B;
-    case AdapterSetting::kNone: return 0x00;
-    default: return -1;
+    case AdapterSetting::kVgaColor:
+      return 0x08;
+    case AdapterSetting::kVgaMono:
+      return 0x07;
+    case AdapterSetting::kMcgaColor:
+      return 0x0C;
+    case AdapterSetting::kMcgaMono:
+      return 0x0B;
+    case AdapterSetting::kNone:
+      return 0x00;
+    default:
+      return -1;
   }
 }
 
@@ -51,12 +57,14 @@ void Scroll(int top, int left, int bottom, int right, int lines, uint8_t fill, b
   if (lines <= 0 || lines > height) lines = height;
   const size_t width = static_cast<size_t>(right - left + 1) * 2;
   if (up) {
-    for (int r = top; r + lines <= bottom; ++r) std::memmove(TextCell(left, r), TextCell(left, r + lines), width);
+    for (int r = top; r + lines <= bottom; ++r)
+      std::memmove(TextCell(left, r), TextCell(left, r + lines), width);
     for (int r = bottom - lines + 1; r <= bottom; ++r) {
       for (int c = left; c <= right; ++c) TextCell(c, r)[0] = ' ', TextCell(c, r)[1] = fill;
     }
   } else {
-    for (int r = bottom; r - lines >= top; --r) std::memmove(TextCell(left, r), TextCell(left, r - lines), width);
+    for (int r = bottom; r - lines >= top; --r)
+      std::memmove(TextCell(left, r), TextCell(left, r - lines), width);
     for (int r = top; r < top + lines; ++r) {
       for (int c = left; c <= right; ++c) TextCell(c, r)[0] = ' ', TextCell(c, r)[1] = fill;
     }

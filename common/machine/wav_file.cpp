@@ -16,9 +16,9 @@ bool WriteWavFile(const std::string& path, const std::vector<int16_t>& samples, 
   header.insert(header.end(), {'R', 'I', 'F', 'F'});
   PutLittle(header, 36 + data_bytes, 4);
   header.insert(header.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  PutLittle(header, 16, 4);        // format block size
-  PutLittle(header, 1, 2);         // PCM
-  PutLittle(header, 1, 2);         // one channel
+  PutLittle(header, 16, 4);  // format block size
+  PutLittle(header, 1, 2);   // PCM
+  PutLittle(header, 1, 2);   // one channel
   PutLittle(header, rate, 4);
   PutLittle(header, rate * 2, 4);  // bytes a second
   PutLittle(header, 2, 2);         // bytes a sample frame

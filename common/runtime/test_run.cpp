@@ -25,7 +25,8 @@ int RunTestProgram(const std::vector<std::string>& host_options, const std::func
   run.display_combination_code = setup.display_combination_code;
   run.write_outputs = RunOutputs(run.options);
   if (setup.display || setup.audio) {
-    auto devices = std::make_shared<HostDevices>(HostDevices{std::move(setup.display), std::move(setup.audio), nullptr});
+    auto devices =
+        std::make_shared<HostDevices>(HostDevices{std::move(setup.display), std::move(setup.audio), nullptr});
     run.open_devices = [devices] { return std::move(*devices); };
   }
   return RunOnMachine(std::move(run), body);

@@ -11,17 +11,27 @@ namespace {
 // service; codes not listed count as a colour graphics adapter.
 uint8_t KindOfDisplayCode(uint8_t code) {
   switch (code) {
-    case 0x00: return 0;
-    case 0x01: return 1;
-    case 0x02: return 2;
-    case 0x04: return 4;
-    case 0x05: return 3;
-    case 0x07: return 5;
-    case 0x08: return 6;
-    case 0x0B: return 7;
+    case 0x00:
+      return 0;
+    case 0x01:
+      return 1;
+    case 0x02:
+      return 2;
+    case 0x04:
+      return 4;
+    case 0x05:
+      return 3;
+    case 0x07:
+      return 5;
+    case 0x08:
+      return 6;
+    case 0x0B:
+      return 7;
     case 0x0A:
-    case 0x0C: return 8;
-    default: return 2;
+    case 0x0C:
+      return 8;
+    default:
+      return 2;
   }
 }
 

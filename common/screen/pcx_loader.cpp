@@ -211,20 +211,17 @@ void PutPcxLine(int y) {
   int width = int{Xmax()} - int{Xmin()} + 1;
   if (width > ScreenWidth) width = ScreenWidth;
   if (width <= 0) return;
-  CopyBytes(LineBuffer, GraphicsMemory() + y * ScreenWidth,
-            static_cast<uint16_t>(width));
+  CopyBytes(LineBuffer, GraphicsMemory() + y * ScreenWidth, static_cast<uint16_t>(width));
 }
 
 }  // namespace
 
 void ShowPcx() {
   CopyHeader();
-  if (Manufacturer() != 10 || Encoding() != 1)
-    PcxError("This Is Not A Valid PCX Image File.");
+  if (Manufacturer() != 10 || Encoding() != 1) PcxError("This Is Not A Valid PCX Image File.");
   if (Planes() != 1) PcxError("The GFX file is messed up... Please contact (DaX)");
   LineLimit = 199;
-  if (BitsPerPixel() != 8)
-    PcxError("The GFX file is messed up... Please contact (DaX)");
+  if (BitsPerPixel() != 8) PcxError("The GFX file is messed up... Please contact (DaX)");
   Mode = kGraphicsMode;
   if (Version() == 5) ReadPcxPalette();
   Carry = 0;

@@ -53,7 +53,8 @@ void DrawPicture() {
   SetVideoMode(0x13);
   uint8_t* pixels = GraphicsMemory();
   for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 320; ++x) pixels[y * 320 + x] = static_cast<uint8_t>(32 + (x / 20 + y / 25 * 16) % 216);
+    for (int x = 0; x < 320; ++x)
+      pixels[y * 320 + x] = static_cast<uint8_t>(32 + (x / 20 + y / 25 * 16) % 216);
   }
 }
 

@@ -42,7 +42,7 @@ TEST(HeldKeys, CtrlBreakEmptiesTheBufferAndTheHeldKeys) {
     held.Press('z', 0x2C);
     got = ReadAll(held);
   });
-  EXPECT_EQ(got, std::string("\0z", 2));   // the break's own key, then what came after it
+  EXPECT_EQ(got, std::string("\0z", 2));  // the break's own key, then what came after it
 }
 
 TEST(HeldKeys, AtMostTheLimitWaitsBehindAFullBuffer) {

@@ -78,8 +78,8 @@ TEST(RenderTest, ColoursGoThroughTheAttributePaletteThenTheDac) {
 TEST(RenderTest, BlinkHidesTheForegroundInTheOffPhaseOnly) {
   AdapterState a;
   a.Glyph('#', 0, 0xFF);
-  a.Put(0, 0, '#', 0xF9);   // blinking light blue on colour 7, not 15
-  a.Put(1, 0, '#', 0x79);   // the same without the blink bit
+  a.Put(0, 0, '#', 0xF9);  // blinking light blue on colour 7, not 15
+  a.Put(1, 0, '#', 0x79);  // the same without the blink bit
   for (bool on : {true, false}) {
     Frame f;
     RenderFrame(a.video, on, f);
@@ -93,15 +93,13 @@ TEST(RenderTest, CursorShowsInItsCellsForegroundInTheOnPhase) {
   const struct {
     uint8_t start, end;
     int cell_height;
-    int first, last;   // lines covered, first > last for none
+    int first, last;  // lines covered, first > last for none
   } cases[] = {
-      {5, 6, 16, 12, 13},     // the shown shape, stretched from 8-line terms
-      {6, 7, 16, 14, 15},     // the mode-set shape: an underline
-      {0, 7, 16, 1, 15},
-      {11, 13, 16, 11, 13},   // already in 16-line terms
-      {5, 6, 8, 5, 6},
-      {0x26, 7, 16, 1, 0},    // bit 5: hidden
-      {7, 3, 8, 1, 0},        // start after end: none
+      {5, 6, 16, 12, 13},                        // the shown shape, stretched from 8-line terms
+      {6, 7, 16, 14, 15},                        // the mode-set shape: an underline
+      {0, 7, 16, 1, 15},  {11, 13, 16, 11, 13},  // already in 16-line terms
+      {5, 6, 8, 5, 6},    {0x26, 7, 16, 1, 0},   // bit 5: hidden
+      {7, 3, 8, 1, 0},                           // start after end: none
   };
   for (const auto& c : cases) {
     AdapterState a;
@@ -159,12 +157,13 @@ TEST(RenderTest, ChangedCellsDrawnAloneGiveTheWholeFrame) {
   struct Case {
     const char* name;
     void (*change)(AdapterState&, bool& blink_on);
-    size_t most_cells;   // at most this many cells drawn
+    size_t most_cells;  // at most this many cells drawn
   } cases[] = {
       {"a character", [](AdapterState& a, bool&) { a.text[(3 * 80 + 5) * 2] ^= 0x55; }, 1},
       {"an attribute", [](AdapterState& a, bool&) { a.text[(3 * 80 + 5) * 2 + 1] ^= 0x21; }, 1},
       {"the last cell", [](AdapterState& a, bool&) { a.text[(24 * 80 + 79) * 2] ^= 0x0F; }, 1},
-      {"the cursor's place", [](AdapterState& a, bool&) { a.video.cursor_row = 0, a.video.cursor_column = 79; }, 2},
+      {"the cursor's place",
+       [](AdapterState& a, bool&) { a.video.cursor_row = 0, a.video.cursor_column = 79; }, 2},
       {"the cursor's shape", [](AdapterState& a, bool&) { a.video.cursor_start = 0; }, 2},
       {"the blink phase", [](AdapterState&, bool& blink_on) { blink_on = !blink_on; }, 2000},
   };

@@ -28,19 +28,23 @@ TEST(TerminalKeysTest, SequencesGiveTheBiosCodes) {
   } cases[] = {
       {"aZ7?", "97/30 90/44 55/8 63/53"},
       {"\r\t\x7f\x08", "13/28 9/15 8/14 8/14"},
-      {"\x03\x01\x1a", "3/46 1/30 26/44"},           // Ctrl-C is a key, not a signal
-      {"\x1c", "break"},                             // Ctrl-\ is Ctrl-Break
+      {"\x03\x01\x1a", "3/46 1/30 26/44"},  // Ctrl-C is a key, not a signal
+      {"\x1c", "break"},                    // Ctrl-\ is Ctrl-Break
       {"\x1b[A\x1b[B\x1b[C\x1b[D", "0/72 0/80 0/77 0/75"},
       {"\x1bOA\x1bOH\x1bOF", "0/72 0/71 0/79"},
       {"\x1b[H\x1b[F\x1b[1~\x1b[4~", "0/71 0/79 0/71 0/79"},
       {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~", "0/82 0/83 0/73 0/81"},
       {"\x1bOP\x1bOS\x1b[15~\x1b[21~\x1b[23~\x1b[24~", "0/59 0/62 0/63 0/68 0/133 0/134"},
-      {"\x1b[[A\x1b[[E", "0/59 0/63"},               // the Linux console's F1 and F5
+      {"\x1b[[A\x1b[[E", "0/59 0/63"},  // the Linux console's F1 and F5
       {"\x1b[1;5D\x1b[1;5C\x1b[5;5~", "0/115 0/116 0/132"},
       {"\x1b[1;2P\x1b[Z", "0/84 0/15"},
-      {"\x1b" "x\x1b" "A\x1b" "1", "0/45 0/30 0/120"},         // Alt as ESC before the key
-      {"\x1b[99~q", "113/16"},                        // unknown sequences vanish
-      {"\xc3\xa9\xe2\x96\x91", "130/0 176/0"},         // é and ░ type their code page 437 codes
+      {"\x1b"
+       "x\x1b"
+       "A\x1b"
+       "1",
+       "0/45 0/30 0/120"},                      // Alt as ESC before the key
+      {"\x1b[99~q", "113/16"},                  // unknown sequences vanish
+      {"\xc3\xa9\xe2\x96\x91", "130/0 176/0"},  // é and ░ type their code page 437 codes
   };
   for (const auto& c : cases) EXPECT_EQ(Decode(c.input, false), c.keys) << c.input;
 }
@@ -54,11 +58,20 @@ std::string DecodeWithView(std::string input) {
   for (const auto& k : keys) {
     if (!words.empty()) words += ' ';
     switch (k.view) {
-      case ViewRequest::kWheelBack: words += "back"; break;
-      case ViewRequest::kWheelForward: words += "forward"; break;
-      case ViewRequest::kPageBack: words += "page-back:"; break;
-      case ViewRequest::kPageForward: words += "page-forward:"; break;
-      case ViewRequest::kNone: break;
+      case ViewRequest::kWheelBack:
+        words += "back";
+        break;
+      case ViewRequest::kWheelForward:
+        words += "forward";
+        break;
+      case ViewRequest::kPageBack:
+        words += "page-back:";
+        break;
+      case ViewRequest::kPageForward:
+        words += "page-forward:";
+        break;
+      case ViewRequest::kNone:
+        break;
     }
     if (k.key.valid) words += std::to_string(k.key.ascii) + "/" + std::to_string(k.key.scan);
   }
@@ -71,12 +84,12 @@ TEST(TerminalKeysTest, MouseReportsGiveTheWheelAndNothingElse) {
     const char* words;
   } cases[] = {
       {"\x1b[<64;10;5M\x1b[<65;1;1M", "back forward"},
-      {"\x1b[<80;10;5M", "back"},                           // with Ctrl held
-      {"\x1b[<0;10;5M\x1b[<0;10;5m\x1b[<35;3;4Mq", "113/16"},   // a click and a move: dropped
-      {"\x1b[M`!!\x1b[Ma!!", "back forward"},               // the older form, 32 more than each value
+      {"\x1b[<80;10;5M", "back"},                              // with Ctrl held
+      {"\x1b[<0;10;5M\x1b[<0;10;5m\x1b[<35;3;4Mq", "113/16"},  // a click and a move: dropped
+      {"\x1b[M`!!\x1b[Ma!!", "back forward"},                  // the older form, 32 more than each value
       {"\x1b[M !!z", "122/44"},
       {"\x1b[5;2~\x1b[6;2~", "page-back:0/73 page-forward:0/81"},
-      {"\x1b[5~\x1b[5;5~", "0/73 0/132"},                   // PgUp alone and with Ctrl are keys
+      {"\x1b[5~\x1b[5;5~", "0/73 0/132"},  // PgUp alone and with Ctrl are keys
   };
   for (const auto& c : cases) EXPECT_EQ(DecodeWithView(c.input), c.words) << c.input;
   // A report cut short waits for the rest.
@@ -93,11 +106,11 @@ TEST(TerminalKeysTest, LongNumbersInASequenceStopGrowing) {
     const char* input;
     const char* keys;
   } cases[] = {
-      {"\x1b[12345678901234567890~q", "113/16"},               // no key has that number
-      {"\x1b[99999999999999999999999999999999A", "0/72"},     // the number is not used
-      {"\x1b[000000000000000000003~", "0/83"},                 // leading zeros keep Del
-      {"\x1b[3;99999999999999999999~", "0/83"},                // no modifiers beyond meta
-      {"\x1b[1;4294967301A", "0/72"},                         // 2^32 + 5 is not Ctrl
+      {"\x1b[12345678901234567890~q", "113/16"},           // no key has that number
+      {"\x1b[99999999999999999999999999999999A", "0/72"},  // the number is not used
+      {"\x1b[000000000000000000003~", "0/83"},             // leading zeros keep Del
+      {"\x1b[3;99999999999999999999~", "0/83"},            // no modifiers beyond meta
+      {"\x1b[1;4294967301A", "0/72"},                      // 2^32 + 5 is not Ctrl
       {"\x1b[1;2147483648;99999999999999B", "0/80"},
   };
   for (const auto& c : cases) EXPECT_EQ(Decode(c.input, false), c.keys) << c.input + 1;

@@ -38,11 +38,11 @@ TEST(TerminalPainterTest, TextCellsShowTheirCharacterInTheirColours) {
     int fg, bg;
   } cases[] = {
       {'A', 0x1E, true, U'A', 14, 1},
-      {0xC4, 0x70, true, U'\u2500', 0, 7},     // code page 437 as Unicode
-      {0x00, 0x07, true, U' ', 7, 0},          // codes 0 and 255 show blank
+      {0xC4, 0x70, true, U'\u2500', 0, 7},  // code page 437 as Unicode
+      {0x00, 0x07, true, U' ', 7, 0},       // codes 0 and 255 show blank
       {0xFF, 0x07, true, U' ', 7, 0},
-      {'B', 0x9F, true, U'B', 15, 1},          // bit 7 is blink, not a bright background
-      {'B', 0x9F, false, U' ', 15, 1},         // hidden in the blink's off phase
+      {'B', 0x9F, true, U'B', 15, 1},   // bit 7 is blink, not a bright background
+      {'B', 0x9F, false, U' ', 15, 1},  // hidden in the blink's off phase
   };
   for (const auto& c : cases) {
     AdapterState a;
@@ -69,26 +69,29 @@ TEST(TerminalPainterTest, ASmallTerminalShowsTheNoticeAndTheBottomRows) {
   a.Put(79, 24, 'Z', 0x07);
   const struct {
     int columns, lines;
-    const char32_t* notice;   // null: none
-    int first_row_shown;      // on the line below the notice, or on the top line
+    const char32_t* notice;  // null: none
+    int first_row_shown;     // on the line below the notice, or on the top line
   } cases[] = {
       {80, 25, nullptr, 0},
       {100, 30, nullptr, 0},
       {80, 24, U"terminal 80x24: 80x25 needed, enlarge it", 2},
       {80, 10, U"terminal 80x10: 80x25 needed, enlarge it", 16},
       {60, 25, U"terminal 60x25: 80x25 needed, enlarge it", 1},
-      {20, 3, U"terminal 20x3: 80x25", 23},     // the notice cut at the terminal's width
+      {20, 3, U"terminal 20x3: 80x25", 23},  // the notice cut at the terminal's width
   };
   for (const auto& c : cases) {
     const auto cells = PaintCells(a.video, true, c.columns, c.lines);
     ASSERT_EQ(cells.size(), static_cast<size_t>(c.columns) * c.lines);
     const int top = c.notice ? 1 : 0;
     if (c.notice) {
-      EXPECT_EQ(Line(cells, c.columns, 0).substr(0, std::u32string(c.notice).size()), c.notice) << c.columns << "x" << c.lines;
+      EXPECT_EQ(Line(cells, c.columns, 0).substr(0, std::u32string(c.notice).size()), c.notice)
+          << c.columns << "x" << c.lines;
     }
-    EXPECT_EQ(At(cells, c.columns, 0, top).character, char32_t('A' + c.first_row_shown)) << c.columns << "x" << c.lines;
+    EXPECT_EQ(At(cells, c.columns, 0, top).character, char32_t('A' + c.first_row_shown))
+        << c.columns << "x" << c.lines;
     // Row 25, where the prompts are, is always on the last line.
-    EXPECT_EQ(At(cells, c.columns, 0, std::min(c.lines, 25 + top) - 1).character, U'Y') << c.columns << "x" << c.lines;
+    EXPECT_EQ(At(cells, c.columns, 0, std::min(c.lines, 25 + top) - 1).character, U'Y')
+        << c.columns << "x" << c.lines;
   }
   // Beyond the adapter's 80 x 25 the terminal is black.
   const auto large = PaintCells(a.video, true, 100, 30);
@@ -108,7 +111,8 @@ TEST(TerminalPainterTest, TheCursorFollowsTheRowsShown) {
   // Row 1 is not shown there: no cursor.
   a.video.cursor_row = 0;
   painter.Forget();
-  EXPECT_EQ(painter.Update(PaintCells(a.video, true, 80, 24), 80, 24, a.video).find("\x1b[?25h"), std::string::npos);
+  EXPECT_EQ(painter.Update(PaintCells(a.video, true, 80, 24), 80, 24, a.video).find("\x1b[?25h"),
+            std::string::npos);
 }
 
 TEST(TerminalPainterTest, EightyByFiftyInFewerLinesIsDrawnInHalfBlocksByGlyphCoverage) {
@@ -128,7 +132,7 @@ TEST(TerminalPainterTest, EightyByFiftyInFewerLinesIsDrawnInHalfBlocksByGlyphCov
     EXPECT_EQ(top.fg, TextColour(a, 14)) << lines;
     EXPECT_EQ(top.bg, TextColour(a, 1)) << lines;
     EXPECT_EQ(At(cells, 80, 10, 24).bg, TextColour(a, 4)) << lines;
-    EXPECT_EQ(At(cells, 80, 10, 24).fg, TextColour(a, 0)) << lines;   // row 49 blank
+    EXPECT_EQ(At(cells, 80, 10, 24).fg, TextColour(a, 0)) << lines;  // row 49 blank
     const auto hidden = PaintCells(a.video, false, 80, lines);
     EXPECT_EQ(At(hidden, 80, 10, 24).bg, TextColour(a, 4)) << lines;
   }
@@ -171,15 +175,16 @@ TEST(TerminalPainterTest, TheTerminalsKindComesFromTheEnvironmentOrTheOption) {
 
 TEST(TerminalPainterTest, ColoursComeToTheNearestTheTerminalHas) {
   // The PC's 16 text colours (standard DAC values) onto ANSI's order.
-  const Rgb pc[16] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},  {170, 0, 0},    {170, 0, 170},
-                      {170, 85, 0},  {170, 170, 170}, {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+  const Rgb pc[16] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+                      {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+                      {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
                       {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
   const int ansi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
   for (int i = 0; i < 16; ++i) EXPECT_EQ(NearestAnsi(pc[i]), ansi[i]) << i;
   // A fade's step lands on the nearest too: a dim blue is blue, darker is black.
   EXPECT_EQ(NearestAnsi(Rgb{0, 0, 100}), 4);
   EXPECT_EQ(NearestAnsi(Rgb{0, 0, 40}), 0);
-  EXPECT_EQ(NearestAnsi(Rgb{255, 40, 40}, 8), 1);   // the first 8 only
+  EXPECT_EQ(NearestAnsi(Rgb{255, 40, 40}, 8), 1);  // the first 8 only
   // 256 colours: the cube, and greys on the ramp.
   EXPECT_EQ(Nearest256(Rgb{0, 0, 0}), 16);
   EXPECT_EQ(Nearest256(Rgb{255, 255, 255}), 231);
@@ -203,11 +208,11 @@ std::vector<std::string> ColourSequences(const std::string& out) {
 TEST(TerminalPainterTest, EachKindSendsOnlyItsOwnSequences) {
   AdapterState a;
   for (int column = 0; column < 80; ++column) a.Put(column, 3, 0xC4, static_cast<uint8_t>(column & 0x7F));
-  a.Put(5, 5, 0x01, 0x1E);   // a smiling face the Linux console's font lacks
+  a.Put(5, 5, 0x01, 0x1E);  // a smiling face the Linux console's font lacks
   a.video.cursor_start = 6;
   const struct {
     TerminalKind kind;
-    const char* form;   // every colour sequence's parameters match this
+    const char* form;  // every colour sequence's parameters match this
   } cases[] = {
       {TerminalKind{TerminalColours::kDirect, false}, "^(0|[34]8;2;[0-9]+;[0-9]+;[0-9]+)$"},
       {TerminalKind{TerminalColours::k256, false}, "^(0|[34]8;5;[0-9]+)$"},
@@ -221,7 +226,8 @@ TEST(TerminalPainterTest, EachKindSendsOnlyItsOwnSequences) {
     const auto sequences = ColourSequences(out);
     EXPECT_GT(sequences.size(), 20u);
     for (const std::string& sequence : sequences) {
-      EXPECT_TRUE(std::regex_match(sequence, std::regex(c.form))) << static_cast<int>(c.kind.colours) << " " << sequence;
+      EXPECT_TRUE(std::regex_match(sequence, std::regex(c.form)))
+          << static_cast<int>(c.kind.colours) << " " << sequence;
     }
     // The box line shows as its Unicode form everywhere; the face only
     // where the font has it; the Linux console takes no cursor shape.
@@ -263,35 +269,38 @@ TEST(TerminalPainterTest, OnlyChangedCellsAreSentAgain) {
   EXPECT_EQ(first.find("\x1b[1;1H\x1b[38;2;"), 4u + 13u + 4u + 6u);
   EXPECT_NE(first.find("mHi "), std::string::npos);
   EXPECT_EQ(Count(first, "\x1b[38;2;"), 1u);
-  EXPECT_EQ(Count(first, "\x1b[48;2;"), 2u);   // the clear's black, then the cells'
-  EXPECT_EQ(Count(first, ";1H"), 25u);          // a move to the start of each row
-  EXPECT_EQ(first.find("\x1b[?25h"), std::string::npos);   // the cursor stays hidden
+  EXPECT_EQ(Count(first, "\x1b[48;2;"), 2u);              // the clear's black, then the cells'
+  EXPECT_EQ(Count(first, ";1H"), 25u);                    // a move to the start of each row
+  EXPECT_EQ(first.find("\x1b[?25h"), std::string::npos);  // the cursor stays hidden
 
   EXPECT_EQ(painter.Update(PaintCells(a.video, true, 80, 25), 80, 25, a.video), "\x1b[?25l");
 
   a.Put(40, 10, '*', 0x4F);
   const std::string change = painter.Update(PaintCells(a.video, true, 80, 25), 80, 25, a.video);
   const Rgb fg = TextColour(a, 15), bg = TextColour(a, 4);
-  const std::string expected = "\x1b[?25l\x1b[11;41H\x1b[38;2;" + std::to_string(fg.r) + ";" + std::to_string(fg.g) +
-                               ";" + std::to_string(fg.b) + "m\x1b[48;2;" + std::to_string(bg.r) + ";" +
-                               std::to_string(bg.g) + ";" + std::to_string(bg.b) + "m*";
+  const std::string expected = "\x1b[?25l\x1b[11;41H\x1b[38;2;" + std::to_string(fg.r) + ";" +
+                               std::to_string(fg.g) + ";" + std::to_string(fg.b) + "m\x1b[48;2;" +
+                               std::to_string(bg.r) + ";" + std::to_string(bg.g) + ";" +
+                               std::to_string(bg.b) + "m*";
   EXPECT_EQ(change, expected);
 
   painter.Forget();
-  EXPECT_EQ(painter.Update(PaintCells(a.video, true, 80, 25), 80, 25, a.video).find("\x1b[0m\x1b[48;2;0;0;0m\x1b[2J"), 0u);
+  EXPECT_EQ(painter.Update(PaintCells(a.video, true, 80, 25), 80, 25, a.video)
+                .find("\x1b[0m\x1b[48;2;0;0;0m\x1b[2J"),
+            0u);
 }
 
 TEST(TerminalPainterTest, TheCursorShowsInItsShapeWhereTheAdapterHasIt) {
   const struct {
     uint8_t start;
     int row;
-    const char* shape;   // sent with the first picture only; "" for none
+    const char* shape;  // sent with the first picture only; "" for none
     bool shown;
   } cases[] = {
-      {0x06, 2, "\x1b[3 q", true},    // an underline
-      {0x00, 2, "\x1b[1 q", true},    // a block
-      {0x26, 2, "", false},           // bit 5: hidden
-      {0x06, 30, "", false},          // off the screen
+      {0x06, 2, "\x1b[3 q", true},  // an underline
+      {0x00, 2, "\x1b[1 q", true},  // a block
+      {0x26, 2, "", false},         // bit 5: hidden
+      {0x06, 30, "", false},        // off the screen
   };
   for (const auto& c : cases) {
     AdapterState a;
@@ -310,17 +319,17 @@ TEST(TerminalPainterTest, TheCursorShowsInItsShapeWhereTheAdapterHasIt) {
 
 TEST(TerminalPainterTest, TheLastScreenLeavesItsRowsAboveTheCursor) {
   AdapterState a;
-  a.text.assign(a.text.size(), 0);   // black on black, as a cleared screen
+  a.text.assign(a.text.size(), 0);  // black on black, as a cleared screen
   a.dac[0] = a.dac[1] = a.dac[2] = 0;
   a.Put(0, 0, 'O', 0x07);
   a.Put(1, 0, 'K', 0x07);
   a.Put(2, 2, '!', 0x07);
-  a.Put(5, 6, 'x', 0x07);           // below the cursor: left out
+  a.Put(5, 6, 'x', 0x07);  // below the cursor: left out
   a.video.cursor_row = 4;
   const std::string left = ScreenLeftBehind(a.video);
-  EXPECT_EQ(Count(left, "\r\n"), 3u);   // rows 1 to 3, the blank row between kept
+  EXPECT_EQ(Count(left, "\r\n"), 3u);  // rows 1 to 3, the blank row between kept
   EXPECT_NE(left.find('O'), std::string::npos);
-  EXPECT_NE(left.find("!\x1b[0m\r\n"), std::string::npos);   // trailing blanks dropped
+  EXPECT_NE(left.find("!\x1b[0m\r\n"), std::string::npos);  // trailing blanks dropped
   EXPECT_EQ(left.find('x'), std::string::npos);
   a.video.mode = kGraphicsMode;
   EXPECT_EQ(ScreenLeftBehind(a.video), "");

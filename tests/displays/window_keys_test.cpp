@@ -25,12 +25,12 @@ TEST(WindowKeysTest, EventsGiveTheBiosCodes) {
   } cases[] = {
       {SDLK_a, KMOD_NONE, "97/30"},
       {SDLK_a, KMOD_LSHIFT, "65/30"},
-      {SDLK_a, KMOD_CAPS, "65/30"},                 // Caps Lock shifts letters
+      {SDLK_a, KMOD_CAPS, "65/30"},  // Caps Lock shifts letters
       {SDLK_a, KMOD_CAPS | KMOD_RSHIFT, "97/30"},
-      {SDLK_1, KMOD_LSHIFT, "33/2"},                // the US keyboard's shifted row
-      {SDLK_1, KMOD_CAPS, "49/2"},                  // but not the digits
+      {SDLK_1, KMOD_LSHIFT, "33/2"},  // the US keyboard's shifted row
+      {SDLK_1, KMOD_CAPS, "49/2"},    // but not the digits
       {SDLK_SLASH, KMOD_RSHIFT, "63/53"},
-      {SDLK_c, KMOD_LCTRL, "3/46"},                 // Ctrl-C is a key
+      {SDLK_c, KMOD_LCTRL, "3/46"},  // Ctrl-C is a key
       {SDLK_x, KMOD_LALT, "0/45"},
       {SDLK_RETURN, KMOD_NONE, "13/28"},
       {SDLK_KP_ENTER, KMOD_NONE, "13/28"},
@@ -46,15 +46,15 @@ TEST(WindowKeysTest, EventsGiveTheBiosCodes) {
       {SDLK_F1, KMOD_LSHIFT, "0/84"},
       {SDLK_F10, KMOD_LALT, "0/113"},
       {SDLK_F12, KMOD_NONE, "0/134"},
-      {SDLK_KP_8, KMOD_NUM, "56/72"},               // Num Lock: the digit
-      {SDLK_KP_8, KMOD_NONE, "0/72"},               // else the key printed on it
+      {SDLK_KP_8, KMOD_NUM, "56/72"},  // Num Lock: the digit
+      {SDLK_KP_8, KMOD_NONE, "0/72"},  // else the key printed on it
       {SDLK_KP_PERIOD, KMOD_NONE, "0/83"},
       {SDLK_KP_5, KMOD_NUM, "53/76"},
       {SDLK_KP_5, KMOD_NONE, "none"},
       {SDLK_KP_PLUS, KMOD_NONE, "43/78"},
       {SDLK_KP_DIVIDE, KMOD_NUM, "47/53"},
-      {0xE9, KMOD_NONE, "130/0"},                   // é types its code page 437 code
-      {0x20AC, KMOD_NONE, "none"},                  // the euro sign has none
+      {0xE9, KMOD_NONE, "130/0"},   // é types its code page 437 code
+      {0x20AC, KMOD_NONE, "none"},  // the euro sign has none
       {SDLK_LSHIFT, KMOD_LSHIFT, "none"},
       {SDLK_F13, KMOD_NONE, "none"},
   };

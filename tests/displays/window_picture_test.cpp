@@ -20,7 +20,7 @@ TEST(WindowPictureTest, AreaInEachScaleMode) {
       {ScaleMode::kFit, 1920, 1080, 240, 0, 1440, 1080},
       {ScaleMode::kFit, 1024, 768, 0, 0, 1024, 768},
       {ScaleMode::kFit, 900, 500, 116, 0, 667, 500},
-      {ScaleMode::kFit, 640, 1000, 0, 260, 640, 480},   // narrow: the width decides
+      {ScaleMode::kFit, 640, 1000, 0, 260, 640, 480},  // narrow: the width decides
       {ScaleMode::kFit, 1, 1, 0, 0, 1, 1},
       // integer: 400 lines times whole factors, centred
       {ScaleMode::kInteger, 1067, 800, 0, 0, 1067, 800},
@@ -28,7 +28,7 @@ TEST(WindowPictureTest, AreaInEachScaleMode) {
       {ScaleMode::kInteger, 1920, 1080, 426, 140, 1067, 800},
       {ScaleMode::kInteger, 1366, 768, 416, 184, 533, 400},
       {ScaleMode::kInteger, 2000, 400, 733, 0, 533, 400},
-      {ScaleMode::kInteger, 400, 300, 0, 0, 400, 300},   // smaller than one factor: the largest 4:3 area
+      {ScaleMode::kInteger, 400, 300, 0, 0, 400, 300},  // smaller than one factor: the largest 4:3 area
       {ScaleMode::kInteger, 640, 300, 120, 0, 400, 300},
       // stretch: the whole window
       {ScaleMode::kStretch, 1366, 768, 0, 0, 1366, 768},
@@ -36,7 +36,8 @@ TEST(WindowPictureTest, AreaInEachScaleMode) {
   };
   for (const auto& c : cases) {
     const PictureArea a = PictureAreaIn(c.window_w, c.window_h, c.mode);
-    const auto where = ::testing::Message() << static_cast<int>(c.mode) << " " << c.window_w << "x" << c.window_h;
+    const auto where = ::testing::Message()
+                       << static_cast<int>(c.mode) << " " << c.window_w << "x" << c.window_h;
     EXPECT_EQ(a.x, c.x) << where;
     EXPECT_EQ(a.y, c.y) << where;
     EXPECT_EQ(a.width, c.w) << where;
@@ -48,14 +49,10 @@ TEST(WindowPictureTest, OpensAtTheLargestWholeFactorThatFits) {
   const struct {
     int usable_w, usable_h, w, h;
   } cases[] = {
-      {1366, 740, 533, 400},   // a laptop's screen less its panel
-      {1920, 1050, 1067, 800},
-      {1920, 800, 1067, 800},
-      {3840, 2100, 2667, 2000},
-      {1024, 768, 533, 400},
-      {1000, 700, 533, 400},
-      {500, 300, 533, 400},    // none fits: one factor
-      {0, 0, 533, 400},        // the desktop cannot say
+      {1366, 740, 533, 400},  // a laptop's screen less its panel
+      {1920, 1050, 1067, 800}, {1920, 800, 1067, 800}, {3840, 2100, 2667, 2000},
+      {1024, 768, 533, 400},   {1000, 700, 533, 400},  {500, 300, 533, 400},  // none fits: one factor
+      {0, 0, 533, 400},                                                       // the desktop cannot say
   };
   for (const auto& c : cases) {
     int w = 0, h = 0;
@@ -86,7 +83,7 @@ TEST(WindowPictureTest, LinesRepeatWholeAndChangedLinesMapToTheirOutputLines) {
   frame.width = 320;
   frame.height = 200;
   frame.rgb.assign(320 * 200 * 3, 0);
-  for (int x = 0; x < 320; ++x) frame.rgb[(5 * 320 + x) * 3 + 1] = 200;   // line 5 green
+  for (int x = 0; x < 320; ++x) frame.rgb[(5 * 320 + x) * 3 + 1] = 200;  // line 5 green
   const int w = 1067, h = 800;
   std::vector<uint32_t> out(static_cast<size_t>(w) * h, 0xDEADBEEF);
   PictureScaler scaler;
@@ -136,7 +133,8 @@ TEST(WindowPictureTest, StrokesOfEqualWidthKeepEqualWeightAtAnySize) {
       }
     }
   }
-  for (const auto& size : {std::pair{1024, 768}, std::pair{1440, 1080}, std::pair{667, 500}, std::pair{1067, 800}}) {
+  for (const auto& size :
+       {std::pair{1024, 768}, std::pair{1440, 1080}, std::pair{667, 500}, std::pair{1067, 800}}) {
     const int w = size.first, h = size.second;
     std::vector<uint32_t> out(static_cast<size_t>(w) * h, 0);
     PictureScaler scaler;
@@ -144,7 +142,8 @@ TEST(WindowPictureTest, StrokesOfEqualWidthKeepEqualWeightAtAnySize) {
     const double across = w / 720.0, down = h / 400.0;
     // Across, on a line between horizontal strokes.
     const int y = static_cast<int>(12 * down);
-    std::vector<uint32_t> line(out.begin() + static_cast<size_t>(y) * w, out.begin() + static_cast<size_t>(y + 1) * w);
+    std::vector<uint32_t> line(out.begin() + static_cast<size_t>(y) * w,
+                               out.begin() + static_cast<size_t>(y + 1) * w);
     // Strokes far from the picture's edges, each in a window of its own.
     for (int i = 1; i < 78; ++i) {
       const int from = static_cast<int>(i * 9 * across), to = static_cast<int>((i + 1) * 9 * across);
@@ -192,7 +191,8 @@ TEST(WindowPictureTest, WholeFactorsFirstSoOnlyEdgesMix) {
     const uint32_t first = out[static_cast<size_t>(y) * w] & 0xFF;
     // Across, pairs of equal dots: nothing mixed.
     for (int x = 0; x < w; x += 2) {
-      EXPECT_EQ(out[static_cast<size_t>(y) * w + x], out[static_cast<size_t>(y) * w + x + 1]) << x << "," << y;
+      EXPECT_EQ(out[static_cast<size_t>(y) * w + x], out[static_cast<size_t>(y) * w + x + 1])
+          << x << "," << y;
     }
     if (first == 10 || first == 250) {
       ++pure_lines[static_cast<size_t>(y) * 400 / h];
@@ -208,11 +208,9 @@ TEST(WindowPictureTest, WholeFactorsFirstSoOnlyEdgesMix) {
 // change, gives the picture scaled whole after it, at every window size the
 // window takes and wherever the block lies.
 TEST(WindowPictureTest, AChangedBlockScaledAloneMatchesTheWholePicture) {
+  const struct { int width, height; } sizes[] = {{533, 400}, {1067, 800}, {400, 300}, {1600, 1200}};
   const struct {
-    int width, height;
-  } sizes[] = {{533, 400}, {1067, 800}, {400, 300}, {1600, 1200}};
-  const struct {
-    int x0, y0, x1, y1;   // source dots, inclusive
+    int x0, y0, x1, y1;  // source dots, inclusive
   } blocks[] = {{0, 0, 8, 15}, {711, 384, 719, 399}, {351, 192, 359, 207}, {9, 16, 161, 47}};
   for (const auto& size : sizes) {
     for (const auto& block : blocks) {
@@ -233,10 +231,12 @@ TEST(WindowPictureTest, AChangedBlockScaledAloneMatchesTheWholePicture) {
       int first = 0, last = 0, left = 0, right = 0;
       scaler.OutputLines(400, size.height, block.y0, block.y1, first, last);
       scaler.OutputColumns(720, size.width, block.x0, block.x1, left, right);
-      scaler.ScaleArea(frame, size.width, size.height, first, last, left, right, shown.data(), pitch, PixelLayout{});
+      scaler.ScaleArea(frame, size.width, size.height, first, last, left, right, shown.data(), pitch,
+                       PixelLayout{});
       std::vector<uint32_t> whole(shown.size());
       scaler.Scale(frame, size.width, size.height, 0, size.height - 1, whole.data(), pitch, PixelLayout{});
-      EXPECT_TRUE(shown == whole) << size.width << "x" << size.height << " block at " << block.x0 << "," << block.y0;
+      EXPECT_TRUE(shown == whole) << size.width << "x" << size.height << " block at " << block.x0 << ","
+                                  << block.y0;
     }
   }
 }

@@ -58,8 +58,8 @@ bool Silent(const std::vector<int16_t>& samples) {
 
 // Plays `module` for `ms` milliseconds of the machine's clock with the
 // given volumes and volume-slide switch; returns ModPlay's status.
-uint16_t PlayFor(const std::string& wav, const std::string& module, unsigned ms,
-                 uint8_t volume = 255, uint16_t slides_off = 0) {
+uint16_t PlayFor(const std::string& wav, const std::string& module, unsigned ms, uint8_t volume = 255,
+                 uint16_t slides_off = 0) {
   uint16_t status = 99;
   RunTestProgram({"--audio-out=" + wav, "--idle-limit=100000"}, [&] {
     ModInit();
@@ -73,7 +73,7 @@ uint16_t PlayFor(const std::string& wav, const std::string& module, unsigned ms,
 
 // A position jump (effect Bxx) on the last row of a pattern.
 struct Jump {
-  int from_position = -1;   // -1: no jump
+  int from_position = -1;  // -1: no jump
   int to_position = 0;
 };
 
@@ -83,10 +83,10 @@ std::vector<uint8_t> ThreeNoteModule(Jump jump = {}) {
   std::vector<uint8_t> m(1084, 0);
   std::memcpy(&m[0], "three notes", 11);
   uint8_t* first = &m[20];
-  first[22] = 1000 >> 8;   // 1000 words of sample data
+  first[22] = 1000 >> 8;  // 1000 words of sample data
   first[23] = 1000 & 0xFF;
-  first[25] = 64;          // volume
-  first[29] = 1;           // repeat length 1 word: no repeat
+  first[25] = 64;  // volume
+  first[29] = 1;   // repeat length 1 word: no repeat
   m[950] = 3;
   m[951] = 1;
   m[952] = 0;
@@ -98,7 +98,7 @@ std::vector<uint8_t> ThreeNoteModule(Jump jump = {}) {
     std::vector<uint8_t> cells(1024, 0);
     cells[0] = static_cast<uint8_t>(periods[pattern] >> 8);
     cells[1] = static_cast<uint8_t>(periods[pattern] & 0xFF);
-    cells[2] = 0x10;   // instrument 1
+    cells[2] = 0x10;  // instrument 1
     if (pattern == jump.from_position) {
       uint8_t* last_row_channel_2 = &cells[63 * 16 + 4];
       last_row_channel_2[2] = 0x0B;
@@ -197,7 +197,7 @@ TEST(MiniMod, StatusesAndStops) {
   uint16_t first = 99, second = 99, missing = 99;
   RunTestProgram({"--audio-out=" + wav}, [&] {
     ModInit();
-    ModStop();   // nothing plays: nothing happens
+    ModStop();  // nothing plays: nothing happens
     ModPlay(missing, 2, 10000, 0, kModLoopFromStart, scratch.path("absent.dat"));
     ModSetVolumes(255, 255, 255, 255);
     ModPlay(first, 2, 10000, 0, kModLoopFromStart, ZOVAR_MODULE);
@@ -341,8 +341,8 @@ TEST(MiniMod, StopPausesTheDeviceAndTheRunClosesIt) {
       std::move(setup));
   EXPECT_EQ(code, 0);
   EXPECT_EQ(status, kModPlaying);
-  EXPECT_EQ(log.events,
-            (std::vector<std::string>{"init", "play 10000", "pause", "stopped", "display shutdown", "close"}));
+  EXPECT_EQ(log.events, (std::vector<std::string>{"init", "play 10000", "pause", "stopped",
+                                                  "display shutdown", "close"}));
   ASSERT_EQ(heard.size(), 8192u);
   EXPECT_FALSE(Silent(heard));
   EXPECT_EQ(ReadWav(wav), heard);

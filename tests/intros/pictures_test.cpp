@@ -27,17 +27,17 @@ TEST(IntroPictures, HaveTheirExactSizeAndHeader) {
   for (const StoredPicture& p : kPictures) {
     SCOPED_TRACE(p.name);
     EXPECT_EQ(p.size, p.expected_size);
-    EXPECT_EQ(p.data[0], 10);   // ZSoft
-    EXPECT_EQ(p.data[1], 5);    // version with a 256-colour palette
-    EXPECT_EQ(p.data[2], 1);    // run-length encoded
-    EXPECT_EQ(p.data[3], 8);    // bits per pixel
+    EXPECT_EQ(p.data[0], 10);  // ZSoft
+    EXPECT_EQ(p.data[1], 5);   // version with a 256-colour palette
+    EXPECT_EQ(p.data[2], 1);   // run-length encoded
+    EXPECT_EQ(p.data[3], 8);   // bits per pixel
     EXPECT_EQ(Word(p.data, 4), 0);
     EXPECT_EQ(Word(p.data, 6), 0);
     EXPECT_EQ(Word(p.data, 8), 319);
     EXPECT_EQ(Word(p.data, 10), 199);
-    EXPECT_EQ(p.data[65], 1);   // planes
+    EXPECT_EQ(p.data[65], 1);  // planes
     EXPECT_EQ(Word(p.data, 66), 320);
-    EXPECT_EQ(Word(p.data, 68), 1);   // palette type
+    EXPECT_EQ(Word(p.data, 68), 1);  // palette type
   }
 }
 

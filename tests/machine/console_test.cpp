@@ -14,7 +14,8 @@ namespace {
 
 std::string RowText(int row, int from = 1, int count = 80) {
   std::string s;
-  for (int c = from; c < from + count; ++c) s.push_back(static_cast<char>(TextMemory()[(row - 1) * 160 + (c - 1) * 2]));
+  for (int c = from; c < from + count; ++c)
+    s.push_back(static_cast<char>(TextMemory()[(row - 1) * 160 + (c - 1) * 2]));
   return s;
 }
 
@@ -125,8 +126,8 @@ TEST(Console, ReadLineEditingKeys) {
       {"abc{Ctrl-A}y{Enter}", 30, "y"},
       {"{Backspace}{Enter}", 30, ""},
       {"a{Ctrl-B}{Tab}b{Enter}", 30, "ab"},
-      {"{Up}{Enter}", 30, "H"},          // an extended key's scan code taken as a character
-      {"ab{Alt-R}c{Enter}", 30, "ac"},   // Alt+R, scan code 19, erases like Ctrl-S
+      {"{Up}{Enter}", 30, "H"},         // an extended key's scan code taken as a character
+      {"ab{Alt-R}c{Enter}", 30, "ac"},  // Alt+R, scan code 19, erases like Ctrl-S
   };
   for (const Case& c : cases) {
     RunTestProgram({std::string("--keys=") + c.keys}, [&] { EXPECT_EQ(ReadLine(c.keep), c.want) << c.keys; });
@@ -210,7 +211,7 @@ TEST(Console, PictureModeDrawsGlyphsInTheForegroundColour) {
     SetVideoMode(0x13);
     const std::string text_before(reinterpret_cast<const char*>(TextMemory()), 4000);
     FillPicture(0x55);
-    SetTextAttribute(0x9E);   // blinking yellow on blue: only the yellow counts
+    SetTextAttribute(0x9E);  // blinking yellow on blue: only the yellow counts
     MoveCursor(2, 3);
     PutString("Ab");
     EXPECT_TRUE(CellShows(2, 3, 'A', 14));

@@ -1,7 +1,7 @@
 // DOS files on the host: creating, writing, reading, searching, and the
 // DOS error codes of failures.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -31,7 +31,9 @@ class Files : public ::testing::Test {
     fs::current_path(old_);
     fs::remove_all(dir_);
   }
-  static void Touch(const std::string& name, const std::string& content = "x") { std::ofstream(name) << content; }
+  static void Touch(const std::string& name, const std::string& content = "x") {
+    std::ofstream(name) << content;
+  }
   static std::string Slurp(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -93,15 +95,11 @@ TEST_F(Files, MissingNamesGiveFileOrPathNotFound) {
     bool create;
     int code;
   } cases[] = {
-      {"nodir\\x.app", true, 3},
-      {"ansi.app", true, 3},  // a link into a missing directory
-      {"sub\\deep.zvr", true, 3},
-      {"sub\\new.app", true, 0},
-      {"missing.zvr", false, 2},
-      {"nodir\\missing.zvr", false, 3},
+      {"nodir\\x.app", true, 3},   {"ansi.app", true, 3},  // a link into a missing directory
+      {"sub\\deep.zvr", true, 3},  {"sub\\new.app", true, 0},
+      {"missing.zvr", false, 2},   {"nodir\\missing.zvr", false, 3},
       {"gone.zvr", false, 2},  // a link to a missing file in a directory that is there
-      {"art.zvr", false, 3},
-      {"ansi.app", false, 3},
+      {"art.zvr", false, 3},       {"ansi.app", false, 3},
       {"sub\\deep.zvr", false, 3},
   };
   RunTestProgram({}, [&] {
@@ -137,8 +135,8 @@ TEST_F(Files, OnlyFilesAndCharacterDevicesOpen) {
     int create_code;
     int read_code;
   } cases[] = {
-      {"fifo.app", 5, 5}, {"tofifo.app", 5, 5}, {"sock.app", 5, 5}, {"dir.app", 5, 5},
-      {"plain.app", 0, 0}, {"null.app", 0, 0},  {"full.app", 0, 0},
+      {"fifo.app", 5, 5},  {"tofifo.app", 5, 5}, {"sock.app", 5, 5}, {"dir.app", 5, 5},
+      {"plain.app", 0, 0}, {"null.app", 0, 0},   {"full.app", 0, 0},
   };
   RunTestProgram({}, [&] {
     for (const Case& c : cases) {
@@ -202,7 +200,8 @@ TEST_F(Files, TextFileBuffersUpTo128Bytes) {
 }
 
 TEST_F(Files, FindFirstMatchesAsDosDoes) {
-  for (const char* name : {"art.zvr", "B.ZVR", "c.zvr.bak", "noext", "long-name-of-art.zvr", ".hidden.zvr"}) Touch(name);
+  for (const char* name : {"art.zvr", "B.ZVR", "c.zvr.bak", "noext", "long-name-of-art.zvr", ".hidden.zvr"})
+    Touch(name);
   // No DOS name holds a backslash: such a name would be read as a path.
   for (const char* name : {"A\\..\\..\\x.zvr", "back\\slash.zvr", "end\\"}) Touch(name);
   ASSERT_EQ(mkfifo("pipe.zvr", 0644), 0);
@@ -221,9 +220,11 @@ TEST_F(Files, FindFirstMatchesAsDosDoes) {
   EXPECT_EQ(find_all("?.zvr"), "B.ZVR ");
   EXPECT_EQ(find_all("*"), "NOEXT ") << "no dot in the pattern: names without an extension";
   EXPECT_EQ(find_all("*.*").find("DIR.ZVR"), std::string::npos) << "directories are not listed";
-  EXPECT_EQ(find_all("*.*"), "B.ZVR ART.ZVR C.ZVR.BAK LONG-NAME-OF-ART.ZVR NOEXT ") << "nor FIFOs nor backslashes";
+  EXPECT_EQ(find_all("*.*"), "B.ZVR ART.ZVR C.ZVR.BAK LONG-NAME-OF-ART.ZVR NOEXT ")
+      << "nor FIFOs nor backslashes";
   EXPECT_EQ(find_all("PICS\\*.ANS"), "CAT.ANS ");
-  EXPECT_EQ(find_all((dir_ / "pics" / "*.ans").string()), "CAT.ANS ") << "an absolute path, case-insensitively";
+  EXPECT_EQ(find_all((dir_ / "pics" / "*.ans").string()), "CAT.ANS ")
+      << "an absolute path, case-insensitively";
   EXPECT_EQ(find_all("C:" + (dir_ / "PICS/*.*").string()), "CAT.ANS ");
   EXPECT_EQ(find_all("D:\\*.*"), "");
   RunTestProgram({}, [] {

@@ -15,10 +15,10 @@ TEST(KeyScript, NamesGiveThePcKeyboardsCodes) {
     const char* script;
     uint8_t ascii, scan;
   } cases[] = {
-      {"a", 'a', 0x1E},       {"Z", 'Z', 0x2C},     {"{{", '{', 0x1A},   {"}", '}', 0x1B},
-      {"{Enter}", 13, 0x1C},  {"{Esc}", 27, 0x01},  {"{Up}", 0, 0x48},   {"{F1}", 0, 0x3B},
-      {"{F12}", 0, 0x86},     {"{Ctrl-C}", 3, 0x2E}, {"{Alt-B}", 0, 0x30}, {"{PgDn}", 0, 0x51},
-      {"é", 0x82, 0},         {"{backspace}", 8, 0x0E},
+      {"a", 'a', 0x1E},      {"Z", 'Z', 0x2C},         {"{{", '{', 0x1A},    {"}", '}', 0x1B},
+      {"{Enter}", 13, 0x1C}, {"{Esc}", 27, 0x01},      {"{Up}", 0, 0x48},    {"{F1}", 0, 0x3B},
+      {"{F12}", 0, 0x86},    {"{Ctrl-C}", 3, 0x2E},    {"{Alt-B}", 0, 0x30}, {"{PgDn}", 0, 0x51},
+      {"é", 0x82, 0},        {"{backspace}", 8, 0x0E},
   };
   for (const Case& c : cases) {
     std::vector<ScriptKey> keys;
@@ -72,11 +72,15 @@ TEST(Messages, QuotedTextHasNoControlCharacters) {
   } cases[] = {
       {"plain C:\\ART\\*.ZVR", "plain C:\\ART\\*.ZVR"},
       {"line\nbreak\r", "line\\x0Abreak\\x0D"},
-      {"\x1b" "[2Jgone", "\\x1B[2Jgone"},
+      {"\x1b"
+       "[2Jgone",
+       "\\x1B[2Jgone"},
       {"del\x7f", "del\\x7F"},
-      {"c1 \xc2\x80 and \xc2\x9b" "31m", "c1 \\xC2\\x80 and \\xC2\\x9B31m"},   // U+0080, U+009B in UTF-8
+      {"c1 \xc2\x80 and \xc2\x9b"
+       "31m",
+       "c1 \\xC2\\x80 and \\xC2\\x9B31m"},                               // U+0080, U+009B in UTF-8
       {"\xc2\xa0\xc3\xa9\xe2\x96\x91", "\xc2\xa0\xc3\xa9\xe2\x96\x91"},  // U+00A0 and on stay
-      {"raw \x9b and \xff", "raw \\x9B and \\xFF"},                          // bytes that are not UTF-8
+      {"raw \x9b and \xff", "raw \\x9B and \\xFF"},                      // bytes that are not UTF-8
       {"overlong \xc0\xaf", "overlong \\xC0\\xAF"},
       {"cut \xe2\x96", "cut \\xE2\\x96"},
   };
@@ -140,10 +144,11 @@ TEST(Keyboard, AWaitCountsFromWhenTheKeyBeforeWasReallyPressed) {
 }
 
 TEST(Keyboard, IdleLimitAndStopAt) {
-  EXPECT_EQ(RunTestProgram({"--keys=a", "--idle-limit=2000"}, [] {
-              WaitKey();
-              WaitKey();
-            }),
+  EXPECT_EQ(RunTestProgram({"--keys=a", "--idle-limit=2000"},
+                           [] {
+                             WaitKey();
+                             WaitKey();
+                           }),
             124);
   EXPECT_EQ(ClockMilliseconds(), 2000u);
   // However the program spends its time, the run stops at that very moment.
@@ -171,16 +176,18 @@ TEST(Keyboard, IdleLimitAndStopAt) {
        }},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(RunTestProgram({"--stop-at=700"}, [&] {
-                for (;;) c.spend();
-              }),
+    EXPECT_EQ(RunTestProgram({"--stop-at=700"},
+                             [&] {
+                               for (;;) c.spend();
+                             }),
               124)
         << c.name;
     EXPECT_EQ(ClockMilliseconds(), 700u) << c.name;
-    EXPECT_EQ(RunTestProgram({"--keys=a", "--idle-limit=300"}, [&] {
-                WaitKey();
-                for (;;) c.spend();
-              }),
+    EXPECT_EQ(RunTestProgram({"--keys=a", "--idle-limit=300"},
+                             [&] {
+                               WaitKey();
+                               for (;;) c.spend();
+                             }),
               124)
         << c.name;
     EXPECT_EQ(ClockMilliseconds(), 300u) << c.name;

@@ -104,7 +104,10 @@ TEST(RealTime, DelayUnitsWaitTheirMicrosecondsOneByOneOrInOneCall) {
     const char* name;
     void (*wait)();
   } cases[] = {
-      {"one by one", [] { for (int i = 0; i < 30000; ++i) PortRead(0x43); }},
+      {"one by one",
+       [] {
+         for (int i = 0; i < 30000; ++i) PortRead(0x43);
+       }},
       {"in one call", [] { PortReadRepeated(0x43, 30000); }},
       {"in calls of 4096 and 7",
        [] {

@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "machine.h"
-#include "standard_font_8x16.h"
-#include "rom_font_8x8.h"
 #include "host.h"
+#include "machine.h"
+#include "rom_font_8x8.h"
+#include "standard_font_8x16.h"
 #include "testing.h"
 
 namespace {
@@ -21,7 +21,8 @@ TEST(Video, ModeSetsClearAndLoadTheStandardPaletteAndFont) {
     EXPECT_EQ(GraphicsMemory()[123], 0);
     const uint8_t want13[][3] = {{0, 0, 42}, {63, 63, 63}, {0, 0, 0}, {63, 0, 0}};
     const int entries13[] = {1, 31, 16, 40};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(0, std::memcmp(v.dac + entries13[i] * 3, want13[i], 3)) << entries13[i];
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(0, std::memcmp(v.dac + entries13[i] * 3, want13[i], 3)) << entries13[i];
     SetVideoMode(3);
     v = CurrentVideo();
     EXPECT_EQ(v.rows, 25);
@@ -131,17 +132,16 @@ TEST(Video, ServicesStayInsideTheMachineWhateverTheRegisters) {
     static uint8_t source[256 * 3 * 256];
     std::memset(source, 0x2A, sizeof source);
     const Registers cases[] = {
-        {0x0200, 0, 0, 0xFFFF},                    // cursor past the last row and column
-        {0x0600, 0x0700, 0x0000, 0xFFFF},          // scroll a window larger than the screen
-        {0x0701, 0x0700, 0xFF00, 0xFFFF},          // a window starting below the screen
-        {0x1010, 0x01FF, 0x3F3F, 0x3F00},          // one DAC entry, index in BL only
-        {0x1012, 0x00F0, 0x0100, 0},               // a block running past entry 255
-        {0x1012, 0xFFFF, 0xFFFF, 0},               // a block starting past entry 255
-        {0x1017, 0x00FF, 0xFFFF, 0},
-        {0x1110, 0x1000, 0x0100, 0x00FF},          // 256 glyphs from code 255
-        {0x1100, 0xFF00, 0xFFFF, 0xFFFF},          // first code far past 255
-        {0x1110, 0x0100, 0xFFFF, 0},               // one-line glyphs, a huge count
-        {0x1000, 0x3FFF, 0, 0},                    // attribute register past 15
+        {0x0200, 0, 0, 0xFFFF},            // cursor past the last row and column
+        {0x0600, 0x0700, 0x0000, 0xFFFF},  // scroll a window larger than the screen
+        {0x0701, 0x0700, 0xFF00, 0xFFFF},  // a window starting below the screen
+        {0x1010, 0x01FF, 0x3F3F, 0x3F00},  // one DAC entry, index in BL only
+        {0x1012, 0x00F0, 0x0100, 0},       // a block running past entry 255
+        {0x1012, 0xFFFF, 0xFFFF, 0},       // a block starting past entry 255
+        {0x1017, 0x00FF, 0xFFFF, 0},      {0x1110, 0x1000, 0x0100, 0x00FF},  // 256 glyphs from code 255
+        {0x1100, 0xFF00, 0xFFFF, 0xFFFF},                                    // first code far past 255
+        {0x1110, 0x0100, 0xFFFF, 0},                                         // one-line glyphs, a huge count
+        {0x1000, 0x3FFF, 0, 0},                                              // attribute register past 15
     };
     for (Registers r : cases) {
       r.es_pointer = source;
@@ -157,13 +157,13 @@ TEST(Video, ServicesStayInsideTheMachineWhateverTheRegisters) {
 TEST(Video, AdapterSettingsAnswerTheBiosServices) {
   struct Case {
     const char* adapter;
-    int combination;    // BL of service 1Ah, -1 when absent
-    int ega_colour;     // BH of service 12h/10h, -1 when absent
-    int equipment_mode; // bits 4-5 of the equipment word
+    int combination;     // BL of service 1Ah, -1 when absent
+    int ega_colour;      // BH of service 12h/10h, -1 when absent
+    int equipment_mode;  // bits 4-5 of the equipment word
   } cases[] = {
-      {"vga-color", 8, 0, 2},   {"vga-mono", 7, 1, 3},  {"mcga-color", 0x0C, 0, 2}, {"mcga-mono", 0x0B, 1, 2},
-      {"ega-color", -1, 0, 2},  {"ega-mono", -1, 1, 3}, {"cga", -1, -1, 2},         {"mda", -1, -1, 3},
-      {"none", 0, -1, 2},
+      {"vga-color", 8, 0, 2},    {"vga-mono", 7, 1, 3},   {"mcga-color", 0x0C, 0, 2},
+      {"mcga-mono", 0x0B, 1, 2}, {"ega-color", -1, 0, 2}, {"ega-mono", -1, 1, 3},
+      {"cga", -1, -1, 2},        {"mda", -1, -1, 3},      {"none", 0, -1, 2},
   };
   for (const Case& c : cases) {
     RunTestProgram({std::string("--adapter=") + c.adapter}, [&] {

@@ -46,10 +46,9 @@ TEST(MorgavelAssets, FormLabelsSitBeforeTheirInputs) {
     std::string_view text;
   };
   const Label labels[] = {
-      {3, 2, "Handle (If any):"}, {3, 3, "First Name:"}, {3, 4, "Last Name:"},
-      {3, 5, "Age:"},             {10, 6, "Voice #:"},   {11, 7, "Data #:"},
-      {40, 2, "BBS Name:"},       {45, 3, "BBS Number:"}, {40, 5, "Total Meggage:"},
-      {40, 6, "Other Nets:"},     {40, 9, "Affils:"},    {40, 12, "Software:"},
+      {3, 2, "Handle (If any):"}, {3, 3, "First Name:"},  {3, 4, "Last Name:"}, {3, 5, "Age:"},
+      {10, 6, "Voice #:"},        {11, 7, "Data #:"},     {40, 2, "BBS Name:"}, {45, 3, "BBS Number:"},
+      {40, 5, "Total Meggage:"},  {40, 6, "Other Nets:"}, {40, 9, "Affils:"},   {40, 12, "Software:"},
   };
   for (const Label& label : labels) {
     SCOPED_TRACE(std::string(label.text));
@@ -63,9 +62,8 @@ TEST(MorgavelAssets, FormDotCellsRunDarkToWhite) {
     int row, first, last;
   };
   const Run runs[] = {
-      {2, 19, 37}, {2, 49, 74}, {3, 14, 37}, {4, 13, 37}, {5, 7, 37},  {5, 54, 74},
-      {6, 52, 74}, {7, 40, 74}, {8, 40, 74}, {9, 47, 74}, {10, 40, 74}, {11, 40, 74},
-      {12, 52, 74},
+      {2, 19, 37}, {2, 49, 74}, {3, 14, 37}, {4, 13, 37},  {5, 7, 37},   {5, 54, 74},  {6, 52, 74},
+      {7, 40, 74}, {8, 40, 74}, {9, 47, 74}, {10, 40, 74}, {11, 40, 74}, {12, 52, 74},
   };
   for (const Run& run : runs) {
     SCOPED_TRACE("row " + std::to_string(run.row) + " from " + std::to_string(run.first));
@@ -184,8 +182,8 @@ TEST(MorgavelAssets, EndScreenHeadlineNameAndTag) {
 
 TEST(MorgavelAssets, ThinFontRedrawsExactlyItsGlyphs) {
   for (int code = 0; code < 256; ++code) {
-    const bool kept = code == 0x00 || code == 0x20 || code == 0xFF || code == 0x5F ||
-                      (code >= 0xB0 && code <= 0xDF);
+    const bool kept =
+        code == 0x00 || code == 0x20 || code == 0xFF || code == 0x5F || (code >= 0xB0 && code <= 0xDF);
     const bool same = std::memcmp(ThinFont + code * 16, standard_font_8x16 + code * 16, 16) == 0;
     EXPECT_EQ(same, kept) << "glyph " << code;
   }

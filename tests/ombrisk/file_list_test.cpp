@@ -111,12 +111,17 @@ TEST_F(FileListOrder, EqualNamesStandLatestArrivalFirst) {
       {"ASCII names with ties",
        {"a.zvr", "A.ZVR", "A.zvr", "a.ZVR", "long-name-one.zvr", "long-name-two.zvr", "LONG-NAME-ONE",
         "x\x01.zvr", "x\x02.zvr", "x?.zvr", "X?.ZVR", "_", "~", "0"},
-       "aAbB1_-~.", 3000},
+       "aAbB1_-~.",
+       3000},
       // Bytes that still fit in half the circle of signed differences.
-      {"Latin-1 letters with ASCII", {"\xe9t.zvr", "\xe9T.ZVR", "1st.zvr", "_x.zvr"}, "aAzZ09_." + latin1_lower,
+      {"Latin-1 letters with ASCII",
+       {"\xe9t.zvr", "\xe9T.ZVR", "1st.zvr", "_x.zvr"},
+       "aAzZ09_." + latin1_lower,
        3000},
       // Bytes all round the circle: no order to sort by.
-      {"UTF-8 names with ASCII punctuation", {"caf\xc3\xa9.zvr", "CAF\xc3\xa9.ZVR", "cafe.zvr", "caf"}, "aA.-" + utf8,
+      {"UTF-8 names with ASCII punctuation",
+       {"caf\xc3\xa9.zvr", "CAF\xc3\xa9.ZVR", "cafe.zvr", "caf"},
+       "aA.-" + utf8,
        1500},
   };
   for (const Case& c : cases) {
@@ -137,8 +142,6 @@ TEST_F(FileListOrder, EqualNamesStandLatestArrivalFirst) {
   }
 }
 
-TEST_F(FileListOrder, EmptyFolderGivesAnEmptyList) {
-  EXPECT_TRUE(build("*.ZVR").empty());
-}
+TEST_F(FileListOrder, EmptyFolderGivesAnEmptyList) { EXPECT_TRUE(build("*.ZVR").empty()); }
 
 }  // namespace

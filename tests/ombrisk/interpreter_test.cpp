@@ -53,10 +53,10 @@ TEST(ParseParam, ReadsOneToThreeCharactersAndOneSeparator) {
     int value;
     int next;
   } cases[] = {
-      {"1;33;44", 0, 1, 2},  {"1;33;44", 2, 33, 5}, {"1;33;44", 5, 44, 8}, {"5", 0, 5, 2},
-      {"", 0, 0, 2},         {"123;4", 0, 123, 4},  {"1234", 0, 123, 4},   {"1234", 4, 0, 6},
-      {"12345", 0, 123, 4},  {"12345", 4, 5, 6},    {"A;", 0, 17, 2},      {"///", 0, 28305, 4},
-      {";;", 0, 11, 2},       {"300", 0, 300, 4},
+      {"1;33;44", 0, 1, 2}, {"1;33;44", 2, 33, 5}, {"1;33;44", 5, 44, 8}, {"5", 0, 5, 2},
+      {"", 0, 0, 2},        {"123;4", 0, 123, 4},  {"1234", 0, 123, 4},   {"1234", 4, 0, 6},
+      {"12345", 0, 123, 4}, {"12345", 4, 5, 6},    {"A;", 0, 17, 2},      {"///", 0, 28305, 4},
+      {";;", 0, 11, 2},     {"300", 0, 300, 4},
   };
   for (const Case& c : cases) {
     const AnsiState state = with_parameters(c.text);
@@ -304,11 +304,15 @@ TEST(Blocks, ASequenceSplitAnywhereActsAsIfWhole) {
 
 TEST(EndOfFileMark, EndsTheDisplayOnlyInTheGroundState) {
   TextScreen screen(25);
-  EXPECT_EQ(screen.feed("ab\x1a" "cd"), Flow::stop);
+  EXPECT_EQ(screen.feed("ab\x1a"
+                        "cd"),
+            Flow::stop);
   EXPECT_EQ(screen.row_text(0).substr(0, 3), "ab.");
 
   TextScreen escaped(25);
-  EXPECT_EQ(escaped.feed("\x1b\x1a" "c"), Flow::go_on);
+  EXPECT_EQ(escaped.feed("\x1b\x1a"
+                         "c"),
+            Flow::go_on);
   EXPECT_EQ(escaped.character(0, 0), 26);
   EXPECT_EQ(escaped.character(0, 1), 'c');
 
@@ -362,16 +366,20 @@ TEST(AnyBytes, StayInsideTheScreen) {
     seed = seed * 1103515245u + 12345u;
     return static_cast<uint8_t>(seed >> 16);
   };
-  const char alphabet[] = "\x1b[;0123456789mABCDHJKsuf\r\n\t\x1a" "x\xdb";
+  const char alphabet[] =
+      "\x1b[;0123456789mABCDHJKsuf\r\n\t\x1a"
+      "x\xdb";
   for (int mode = 0; mode < 3; ++mode) {
     const int rows = mode == 0 ? 25 : mode == 1 ? 50 : 100;
     const size_t size = mode == 2 ? 64000 : (rows + 1) * 160;
     std::vector<uint8_t> memory(size + 2048, 0xA5);
-    DisplayOperations d = mode == 2 ? mini_display(memory.data() + 1024) : text_display(memory.data() + 1024, rows);
+    DisplayOperations d =
+        mode == 2 ? mini_display(memory.data() + 1024) : text_display(memory.data() + 1024, rows);
     AnsiState state;
     for (int round = 0; round < 200; ++round) {
       std::vector<uint8_t> bytes(512);
-      for (uint8_t& b : bytes) b = (next() & 1) ? next() : static_cast<uint8_t>(alphabet[next() % (sizeof alphabet - 1)]);
+      for (uint8_t& b : bytes)
+        b = (next() & 1) ? next() : static_cast<uint8_t>(alphabet[next() % (sizeof alphabet - 1)]);
       reset_ansi_state(state);
       interpret_block(state, d, bytes.data(), bytes.size());
       ASSERT_GE(state.row, 0);

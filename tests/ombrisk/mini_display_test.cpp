@@ -33,23 +33,23 @@ TEST(MiniDraw, PatternsAndBlends) {
     int top;
     int bottom;
   } cases[] = {
-      {"0;1;31", 219, 12, 12},       // full block: both pixels ink
-      {"0;1;34;44", 176, 73, 73},    // light shade: weak blend 9 + 32 + 32
-      {"0;37;47", 178, 247, 247},    // dark shade: strong blend 7 + 224 + 16
-      {"0;1;31;47", 176, 12, 12},    // weak blend on 7 wraps to the plain colour
+      {"0;1;31", 219, 12, 12},     // full block: both pixels ink
+      {"0;1;34;44", 176, 73, 73},  // light shade: weak blend 9 + 32 + 32
+      {"0;37;47", 178, 247, 247},  // dark shade: strong blend 7 + 224 + 16
+      {"0;1;31;47", 176, 12, 12},  // weak blend on 7 wraps to the plain colour
       {"0;1;37;41", 177, 16 + 128 + 15, 16 + 128 + 15},
-      {"0;32;44", 220, 1, 2},        // lower half block
-      {"0;32;44", 223, 2, 1},        // upper half block
-      {"0;32;44", 'a', 1, 2},        // lower case: the bottom pixel
-      {"0;32;44", 'A', 2, 2},        // capitals: both
-      {"0;32;44", ' ', 1, 1},        // space: paper
+      {"0;32;44", 220, 1, 2},  // lower half block
+      {"0;32;44", 223, 2, 1},  // upper half block
+      {"0;32;44", 'a', 1, 2},  // lower case: the bottom pixel
+      {"0;32;44", 'A', 2, 2},  // capitals: both
+      {"0;32;44", ' ', 1, 1},  // space: paper
       {"0;32;44", 221, 2 + 32 + 32, 2 + 32 + 32},
       {"0;32;44", '_', 1, 2},
       {"0;32;44", '`', 2, 1},
-      {"0;5;32;44", 219, 2, 2},      // the blink bit plays no part
+      {"0;5;32;44", 219, 2, 2},  // the blink bit plays no part
       {"0;5;32;44", ' ', 1, 1},
-      {"0;32;44", 0, 1, 1},          // character 0: paper
-      {"0;32;44", 3, 2, 2},          // characters 1 to 31: ink
+      {"0;32;44", 0, 1, 1},  // character 0: paper
+      {"0;32;44", 3, 2, 2},  // characters 1 to 31: ink
   };
   for (const Case& c : cases) {
     MiniScreen screen;
@@ -103,7 +103,7 @@ TEST(MiniScroll, MovesThePictureAreaTwoPixelRowsAndBlanksTheBottom) {
   EXPECT_EQ(screen.bottom(98, 0), 1);  // file row 100
   EXPECT_EQ(screen.top(99, 0), 0);     // freed rows are black
   EXPECT_EQ(screen.bottom(99, 79), 0);
-  EXPECT_EQ(screen.pixels[0], 0xEE);    // the margins did not move
+  EXPECT_EQ(screen.pixels[0], 0xEE);  // the margins did not move
   EXPECT_EQ(screen.pixels[199 * 320 + 319], 0xEE);
 }
 
@@ -137,7 +137,8 @@ TEST(MiniPalette, FollowsTheBlendRuleEntryByEntry) {
   expected[22][2] = 0;
   expected[56][2] = 42;
   for (int i = 0; i < 256; ++i) {
-    for (int k = 0; k < 3; ++k) ASSERT_EQ(MiniPalette[3 * i + k], expected[i][k]) << "entry " << i << " component " << k;
+    for (int k = 0; k < 3; ++k)
+      ASSERT_EQ(MiniPalette[3 * i + k], expected[i][k]) << "entry " << i << " component " << k;
   }
   // The two stand apart from the rule as stated.
   EXPECT_EQ(MiniPalette[3 * 73 + 2], 47);
@@ -146,10 +147,11 @@ TEST(MiniPalette, FollowsTheBlendRuleEntryByEntry) {
 TEST(MiniPattern, TheShapesTheCharactersStandFor) {
   struct Case {
     int first, last, pattern;
-  } cases[] = {{'A', 'Z', 3}, {'0', '9', 3}, {'a', 'z', 1}, {219, 219, 3}, {220, 220, 1}, {223, 223, 2},
+  } cases[] = {{'A', 'Z', 3},  {'0', '9', 3},  {'a', 'z', 1}, {219, 219, 3},  {220, 220, 1},  {223, 223, 2},
                {176, 176, 11}, {177, 177, 15}, {178, 178, 7}, {221, 222, 11}, {240, 255, 11}, {' ', ' ', 0}};
   for (const Case& c : cases) {
-    for (int ch = c.first; ch <= c.last; ++ch) EXPECT_EQ(MiniPattern[ch - 32], c.pattern) << "character " << ch;
+    for (int ch = c.first; ch <= c.last; ++ch)
+      EXPECT_EQ(MiniPattern[ch - 32], c.pattern) << "character " << ch;
   }
 }
 

@@ -52,16 +52,16 @@ struct StepCase {
 TEST(Fader, StepCounts) {
   // How long FadeOut(0) takes, so the fade-in stops can be placed after it.
   int64_t fade_out_ms = 0;
-  ASSERT_EQ(RunTestProgram({}, [&] {
-              FadeOut(0);
-              fade_out_ms = static_cast<int64_t>(ClockMilliseconds());
-            }),
+  ASSERT_EQ(RunTestProgram({},
+                           [&] {
+                             FadeOut(0);
+                             fade_out_ms = static_cast<int64_t>(ClockMilliseconds());
+                           }),
             0);
   const StepCase cases[] = {
-      {false, 1, {62, 0, 19}},  {false, 20, {43, 0, 0}}, {false, 62, {1, 0, 0}},
-      {false, 63, {0, 0, 0}},   {false, 75, {0, 0, 0}},  {true, 1, {1, 1, 1}},
-      {true, 19, {19, 1, 19}},  {true, 20, {20, 1, 20}}, {true, 21, {21, 1, 20}},
-      {true, 62, {62, 1, 20}},  {true, 63, {63, 1, 20}},
+      {false, 1, {62, 0, 19}}, {false, 20, {43, 0, 0}}, {false, 62, {1, 0, 0}},  {false, 63, {0, 0, 0}},
+      {false, 75, {0, 0, 0}},  {true, 1, {1, 1, 1}},    {true, 19, {19, 1, 19}}, {true, 20, {20, 1, 20}},
+      {true, 21, {21, 1, 20}}, {true, 62, {62, 1, 20}}, {true, 63, {63, 1, 20}},
   };
   for (const StepCase& c : cases) {
     SCOPED_TRACE((c.fade_in ? "in, step " : "out, step ") + std::to_string(c.step));
@@ -82,14 +82,15 @@ TEST(Fader, StepCounts) {
 
 TEST(Fader, ReturnsExactlyToTheSavedPalette) {
   std::vector<uint8_t> before, black(768, 0), after_out;
-  ASSERT_EQ(RunTestProgram({}, [&] {
-              SetVideoMode(0x13);
-              WritePattern();
-              before = Dac();
-              FadeOut(0);
-              after_out = Dac();
-              FadeIn(0);
-            }),
+  ASSERT_EQ(RunTestProgram({},
+                           [&] {
+                             SetVideoMode(0x13);
+                             WritePattern();
+                             before = Dac();
+                             FadeOut(0);
+                             after_out = Dac();
+                             FadeIn(0);
+                           }),
             0);
   EXPECT_EQ(after_out, black);
   EXPECT_EQ(Dac(), before);
@@ -98,15 +99,16 @@ TEST(Fader, ReturnsExactlyToTheSavedPalette) {
 
 TEST(Fader, FadeInRestoresTheGraphicsPaletteAfterTextMode) {
   std::vector<uint8_t> graphics, text;
-  ASSERT_EQ(RunTestProgram({}, [&] {
-              SetVideoMode(0x13);
-              WritePattern();
-              graphics = Dac();
-              FadeOut(0);
-              SetVideoMode(3);
-              text = Dac();
-              FadeIn(0);
-            }),
+  ASSERT_EQ(RunTestProgram({},
+                           [&] {
+                             SetVideoMode(0x13);
+                             WritePattern();
+                             graphics = Dac();
+                             FadeOut(0);
+                             SetVideoMode(3);
+                             text = Dac();
+                             FadeIn(0);
+                           }),
             0);
   ASSERT_NE(graphics, text);
   EXPECT_EQ(CurrentVideo().mode, 3);
@@ -114,11 +116,12 @@ TEST(Fader, FadeInRestoresTheGraphicsPaletteAfterTextMode) {
 }
 
 TEST(Fader, FadeOfBlackStaysBlack) {
-  ASSERT_EQ(RunTestProgram({}, [&] {
-              FadeOut(0);
-              FadeOut(0);
-              FadeIn(0);
-            }),
+  ASSERT_EQ(RunTestProgram({},
+                           [&] {
+                             FadeOut(0);
+                             FadeOut(0);
+                             FadeIn(0);
+                           }),
             0);
   EXPECT_EQ(Dac(), std::vector<uint8_t>(768, 0));
 }
@@ -134,11 +137,12 @@ TEST(Fader, EachStepWaitsForARetrace) {
   for (Case c : {Case{0, 75}, Case{30, 225}}) {
     SCOPED_TRACE(c.delay);
     uint64_t start = 0, end = 0;
-    ASSERT_EQ(RunTestProgram({}, [&] {
-                start = ClockMilliseconds();
-                FadeOut(c.delay);
-                end = ClockMilliseconds();
-              }),
+    ASSERT_EQ(RunTestProgram({},
+                             [&] {
+                               start = ClockMilliseconds();
+                               FadeOut(c.delay);
+                               end = ClockMilliseconds();
+                             }),
               0);
     double elapsed = static_cast<double>(end - start);
     EXPECT_GE(elapsed, (c.frames - 1) * frame_ms - 1);

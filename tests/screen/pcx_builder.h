@@ -12,8 +12,8 @@ struct PcxPicture {
   uint16_t xmin = 0, ymin = 0, xmax = 319, ymax = 199;
   uint8_t planes = 1;
   uint16_t bytes_per_line = 320;
-  std::vector<uint8_t> data;     // the compressed picture data
-  bool palette_block = true;     // version 5: the marker and 768 bytes
+  std::vector<uint8_t> data;  // the compressed picture data
+  bool palette_block = true;  // version 5: the marker and 768 bytes
   uint8_t marker = 12;
   std::vector<uint8_t> palette;  // 768 bytes of 8-bit values (empty: grey ramp)
 };

@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
   if (video.mode == 3) {
     for (int row = 0; row < 2; ++row) {
       std::string text;
-      for (int column = 0; column < 80; ++column) text += static_cast<char>(video.text[row * 160 + column * 2]);
+      for (int column = 0; column < 80; ++column)
+        text += static_cast<char>(video.text[row * 160 + column * 2]);
       std::printf("%s\n", text.substr(0, text.find_last_not_of(' ') + 1).c_str());
     }
   }

@@ -277,8 +277,8 @@ TEST(PcxLoader, Version5SetsAllRegisters) {
   PcxPicture picture;
   picture.data = NumberedLines(200, 320);
   for (int i = 0; i < 256; ++i)
-    picture.palette.insert(picture.palette.end(),
-                           {static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i), static_cast<uint8_t>(i ^ 0xA5)});
+    picture.palette.insert(picture.palette.end(), {static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i),
+                                                   static_cast<uint8_t>(i ^ 0xA5)});
   ASSERT_EQ(Show(BuildPcx(picture)), 0);
   const uint8_t* dac = CurrentVideo().dac;
   for (int i = 0; i < 768; ++i) ASSERT_EQ(dac[i], picture.palette[i] >> 2) << "value " << i;

@@ -48,11 +48,15 @@ TEST(Adapter, EveryDisplayCombinationCode) {
   for (int code = 0; code < 15; ++code) {
     SCOPED_TRACE(code);
     uint8_t kind = 99;
-    ASSERT_EQ(RunTestProgram({}, [&] { kind = DetectAdapter(); }, ReportingDisplayCombination(code)), 0);
+    ASSERT_EQ(RunTestProgram(
+                  {}, [&] { kind = DetectAdapter(); }, ReportingDisplayCombination(code)),
+              0);
     EXPECT_EQ(kind, kinds[code]);
   }
   uint8_t kind = 99;
-  ASSERT_EQ(RunTestProgram({}, [&] { kind = DetectAdapter(); }, ReportingDisplayCombination(0xFF)), 0);
+  ASSERT_EQ(RunTestProgram(
+                {}, [&] { kind = DetectAdapter(); }, ReportingDisplayCombination(0xFF)),
+            0);
   EXPECT_EQ(kind, 2);
 }
 
@@ -60,12 +64,13 @@ TEST(Adapter, ReportVgaColorOnlyOnAColourVga) {
   for (const char* adapter : {"vga-color", "vga-mono", "ega-color"}) {
     SCOPED_TRACE(adapter);
     int column = 0, row = 0;
-    ASSERT_EQ(RunTestProgram({std::string("--adapter=") + adapter}, [&] {
-                ClearScreen();
-                ReportVgaColor();
-                column = CursorColumn();
-                row = CursorRow();
-              }),
+    ASSERT_EQ(RunTestProgram({std::string("--adapter=") + adapter},
+                             [&] {
+                               ClearScreen();
+                               ReportVgaColor();
+                               column = CursorColumn();
+                               row = CursorRow();
+                             }),
               0);
     bool colour = std::string(adapter) == "vga-color";
     EXPECT_EQ(TextRow(1), colour ? "VGA Color" : "");
@@ -107,20 +112,22 @@ void OtherHandler() {}
 
 TEST(BreakGuard, InstalledOncePerRun) {
   InterruptHandler after_second = nullptr, at_start = nullptr, after_install = nullptr;
-  ASSERT_EQ(RunTestProgram({}, [&] {
-              InstallBreakGuard();
-              SetInterruptVector(0x1B, OtherHandler);
-              InstallBreakGuard();
-              after_second = GetInterruptVector(0x1B);
-            }),
+  ASSERT_EQ(RunTestProgram({},
+                           [&] {
+                             InstallBreakGuard();
+                             SetInterruptVector(0x1B, OtherHandler);
+                             InstallBreakGuard();
+                             after_second = GetInterruptVector(0x1B);
+                           }),
             0);
   EXPECT_EQ(after_second, &OtherHandler);
   // The next run starts with the machine's own vector and no guard.
-  ASSERT_EQ(RunTestProgram({}, [&] {
-              at_start = GetInterruptVector(0x1B);
-              InstallBreakGuard();
-              after_install = GetInterruptVector(0x1B);
-            }),
+  ASSERT_EQ(RunTestProgram({},
+                           [&] {
+                             at_start = GetInterruptVector(0x1B);
+                             InstallBreakGuard();
+                             after_install = GetInterruptVector(0x1B);
+                           }),
             0);
   EXPECT_NE(at_start, &BreakHandler);
   EXPECT_EQ(after_install, &BreakHandler);
@@ -128,12 +135,13 @@ TEST(BreakGuard, InstalledOncePerRun) {
 
 TEST(Cursor, Shapes) {
   VideoState hidden, shown;
-  ASSERT_EQ(RunTestProgram({}, [&] {
-              HideCursor();
-              hidden = CurrentVideo();
-              ShowCursor();
-              shown = CurrentVideo();
-            }),
+  ASSERT_EQ(RunTestProgram({},
+                           [&] {
+                             HideCursor();
+                             hidden = CurrentVideo();
+                             ShowCursor();
+                             shown = CurrentVideo();
+                           }),
             0);
   EXPECT_EQ(hidden.cursor_start, 0x26);
   EXPECT_EQ(hidden.cursor_end, 0x07);

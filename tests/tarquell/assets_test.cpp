@@ -179,7 +179,7 @@ TEST(FormScreens, TitleWordsInTheTopBorder) {
       ASSERT_NE(found, std::string::npos) << word;
       at = found + word.size();
     }
-    EXPECT_EQ(static_cast<uint8_t>(top[0]), 0xD5);   // double line, single side
+    EXPECT_EQ(static_cast<uint8_t>(top[0]), 0xD5);  // double line, single side
     EXPECT_EQ(static_cast<uint8_t>(top[78]), 0xB8);
   }
 }

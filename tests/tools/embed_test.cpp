@@ -26,8 +26,8 @@ void ExpectEmbedded(const char* symbol, const unsigned char* data, std::size_t s
 
 TEST(EmbeddedAssets, AreTheBuiltFiles) {
   ASSERT_EQ(sample_screen_size, 2u * 160u);
-  EXPECT_EQ(sample_screen[0], 0xB0);  // light shade
-  EXPECT_EQ(sample_screen[1], 0x18);  // grey on blue
+  EXPECT_EQ(sample_screen[0], 0xB0);        // light shade
+  EXPECT_EQ(sample_screen[1], 0x18);        // grey on blue
   EXPECT_EQ(sample_screen[160 + 1], 0x9E);  // yellow on blinking blue
   ExpectEmbedded("sample_screen", sample_screen, sample_screen_size);
 

@@ -133,8 +133,7 @@ std::string_view TrimSpaces(std::string_view text) {
   return text;
 }
 
-int RunTool(const char* name, int (*body)(const std::vector<std::string>& args), int argc,
-            char** argv) {
+int RunTool(const char* name, int (*body)(const std::vector<std::string>& args), int argc, char** argv) {
   try {
     return body(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const std::exception& error) {

@@ -42,5 +42,4 @@ std::string_view TrimSpaces(std::string_view text);
 
 // Runs a tool's body: an AssetError becomes its message on stderr and exit
 // status 1; any other failure is reported the same way.
-int RunTool(const char* name, int (*body)(const std::vector<std::string>& args), int argc,
-            char** argv);
+int RunTool(const char* name, int (*body)(const std::vector<std::string>& args), int argc, char** argv);

@@ -28,14 +28,12 @@ int GlyphCode(std::string_view argument, const std::string& file, int line, int 
     long value = -1;
     const auto [stop, error] =
         std::from_chars(digits.data(), digits.data() + digits.size(), value, hex ? 16 : 10);
-    if (digits.empty() || error == std::errc::invalid_argument ||
-        stop != digits.data() + digits.size()) {
+    if (digits.empty() || error == std::errc::invalid_argument || stop != digits.data() + digits.size()) {
       Fail(file, line, column,
            "bad glyph code '" + std::string(number) + "': use a number, 0xNN or a quoted character");
     }
     if (error == std::errc::result_out_of_range || value < 0 || value >= kGlyphCount) {
-      Fail(file, line, column,
-           "glyph code " + std::string(number) + " is out of range 0 to 255");
+      Fail(file, line, column, "glyph code " + std::string(number) + " is out of range 0 to 255");
     }
     code = static_cast<int>(value);
   }
@@ -71,8 +69,7 @@ std::uint8_t GlyphRow(const std::string& text, const std::string& file, int line
 
 void CheckFontSize(const Bytes& font, const std::string& file) {
   if (font.size() != kFontBytes) {
-    Fail(file, "holds " + std::to_string(font.size()) + " bytes, a font has " +
-                   std::to_string(kFontBytes));
+    Fail(file, "holds " + std::to_string(font.size()) + " bytes, a font has " + std::to_string(kFontBytes));
   }
 }
 
@@ -87,23 +84,20 @@ Bytes ApplyGlyphs(const Bytes& base, const std::vector<std::string>& lines, cons
     const std::string_view text = TrimSpaces(raw);
     if (text.empty() || text.front() == '#') continue;
     if (text.substr(0, 5) != "glyph" || text.size() < 6 || (text[5] != ' ' && text[5] != '\t')) {
-      Fail(file, line, 1,
-           "expected 'glyph CODE' or a '#' comment, found '" + std::string(text) + "'");
+      Fail(file, line, 1, "expected 'glyph CODE' or a '#' comment, found '" + std::string(text) + "'");
     }
     const std::string_view argument = TrimSpaces(text.substr(5));
     const int column = static_cast<int>(argument.data() - raw.data()) + 1;
     const int code = GlyphCode(argument, file, line, column);
     if (given_at[code] != 0) {
       Fail(file, line, column,
-           "glyph " + std::to_string(code) + " is already given at line " +
-               std::to_string(given_at[code]));
+           "glyph " + std::to_string(code) + " is already given at line " + std::to_string(given_at[code]));
     }
     given_at[code] = line;
     for (int row = 0; row < kGlyphRows; ++row) {
       if (index == line_count) {
         Fail(file, line, 0,
-             "glyph " + std::to_string(code) + " has " + std::to_string(row) +
-                 " rows, expected 16");
+             "glyph " + std::to_string(code) + " has " + std::to_string(row) + " rows, expected 16");
       }
       const int row_line = index + 1;
       font[static_cast<std::size_t>(code) * kGlyphRows + row] = GlyphRow(lines[index++], file, row_line);

@@ -46,8 +46,10 @@ void Pad(std::vector<PcxToken>& tokens, std::size_t natural, std::size_t exact, 
   const std::size_t extra = exact - natural;
   std::size_t literals = 0, splits = 0;
   for (const PcxToken& token : tokens) {
-    if (token.literal) ++literals;
-    else splits += static_cast<std::size_t>(token.count - 1);
+    if (token.literal)
+      ++literals;
+    else
+      splits += static_cast<std::size_t>(token.count - 1);
   }
   std::size_t rewrite = std::min(literals, extra);
   if ((extra - rewrite) % 2 != 0 && rewrite > 0) --rewrite;
@@ -55,8 +57,7 @@ void Pad(std::vector<PcxToken>& tokens, std::size_t natural, std::size_t exact, 
   if ((extra - rewrite) % 2 != 0 || split > splits) {
     const std::size_t largest = natural + literals + 2 * splits;
     Fail(file, "cannot be padded to exactly " + std::to_string(exact) + " bytes: its encoding is " +
-                   std::to_string(natural) + " bytes and padding reaches at most " +
-                   std::to_string(largest) +
+                   std::to_string(natural) + " bytes and padding reaches at most " + std::to_string(largest) +
                    (extra % 2 != 0 && literals == 0 ? " in steps of 2" : ""));
   }
 
@@ -92,7 +93,8 @@ int Word(const Bytes& bytes, std::size_t offset) { return bytes[offset] | bytes[
 
 Bytes EncodePcx(const IndexedImage& image, std::size_t exact_size, const std::string& file) {
   if (image.width < 1 || image.height < 1 || image.width > 0xFFFF || image.height > 0xFFFF)
-    Fail(file, "size " + std::to_string(image.width) + "x" + std::to_string(image.height) + " cannot be stored in a PCX file");
+    Fail(file, "size " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+                   " cannot be stored in a PCX file");
   if (image.width % 2 != 0) {
     Fail(file, "is " + std::to_string(image.width) +
                    " pixels wide; a PCX line must be an even number of bytes, so the width must be even");

@@ -75,8 +75,7 @@ Bytes CompileScreen(const std::vector<std::string>& lines, const std::string& fi
       if (current == nullptr) Fail(file, line, 1, "row outside a chars, fg or bg section");
       if (static_cast<int>(current->rows.size()) == rows) {
         Fail(file, line, 1,
-             std::string("section '") + current->name + "' has more than " + std::to_string(rows) +
-                 " rows");
+             std::string("section '") + current->name + "' has more than " + std::to_string(rows) + " rows");
       }
       current->rows.emplace_back(line, RowCells(std::string(text), file, line));
       continue;
@@ -87,8 +86,8 @@ Bytes CompileScreen(const std::vector<std::string>& lines, const std::string& fi
       if (rows != 0) Fail(file, line, 1, "second 'rows' line");
       const std::string_view number = TrimSpaces(word.substr(4));
       const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), rows);
-      if (number.empty() || error != std::errc() || end != number.data() + number.size() ||
-          rows < 1 || rows > kMaxScreenRows) {
+      if (number.empty() || error != std::errc() || end != number.data() + number.size() || rows < 1 ||
+          rows > kMaxScreenRows) {
         Fail(file, line, 1, "'rows' needs a number from 1 to " + std::to_string(kMaxScreenRows));
       }
       continue;
@@ -99,8 +98,8 @@ Bytes CompileScreen(const std::vector<std::string>& lines, const std::string& fi
     }
     if (named == nullptr) {
       Fail(file, line, 1,
-           "expected 'rows N', 'chars', 'fg', 'bg', a '|' row or a '#' comment, found '" +
-               std::string(word) + "'");
+           "expected 'rows N', 'chars', 'fg', 'bg', a '|' row or a '#' comment, found '" + std::string(word) +
+               "'");
     }
     if (rows == 0) Fail(file, line, 1, std::string("section '") + named->name + "' before 'rows N'");
     if (named->header_line != 0) {
@@ -153,8 +152,8 @@ std::string DecompileScreen(const Bytes& screen, int rows, const std::string& fi
   if (rows < 1 || rows > kMaxScreenRows)
     Fail(file, "rows must be from 1 to " + std::to_string(kMaxScreenRows));
   if (screen.size() != static_cast<std::size_t>(rows) * kScreenColumns * 2) {
-    Fail(file, "holds " + std::to_string(screen.size()) + " bytes, " + std::to_string(rows) +
-                   " rows need " + std::to_string(rows * kScreenColumns * 2));
+    Fail(file, "holds " + std::to_string(screen.size()) + " bytes, " + std::to_string(rows) + " rows need " +
+                   std::to_string(rows * kScreenColumns * 2));
   }
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string chars = "chars\n", fg = "fg\n", bg = "bg\n";

@@ -41,15 +41,15 @@ constexpr double kPi = 3.14159265358979323846;
 struct Cell {
   int period = 0;
   int instrument = 0;
-  int effect = 0;   // command << 8 | parameter
+  int effect = 0;  // command << 8 | parameter
 };
 
 struct Instrument {
   std::string name;
   int volume = 0;
   std::vector<int8_t> data;
-  int repeat_start = 0;    // in bytes
-  int repeat_length = 2;   // in bytes; 2 means no repeat
+  int repeat_start = 0;   // in bytes
+  int repeat_length = 2;  // in bytes; 2 means no repeat
 };
 
 struct Song {
@@ -61,10 +61,9 @@ struct Song {
 };
 
 // ProTracker periods of the notes C-1 to B-3, finetune 0.
-constexpr int kPeriods[36] = {
-    856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453,
-    428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226,
-    214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113};
+constexpr int kPeriods[36] = {856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453,
+                              428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226,
+                              214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113};
 
 std::string file_name;
 int line_number = 0;
@@ -169,14 +168,11 @@ Instrument Synthesise(const std::string& recipe) {
   } else if (recipe == "hat") {
     instrument.data = SynthHat();
   } else if (recipe == "bass") {
-    instrument = SynthVoice(64, 6, {1, 0.6, 0.45, 0.3, 0.2, 0.12, 0.08},
-                            {1, 0.45, 0.2, 0.08});
+    instrument = SynthVoice(64, 6, {1, 0.6, 0.45, 0.3, 0.2, 0.12, 0.08}, {1, 0.45, 0.2, 0.08});
   } else if (recipe == "chord") {
-    instrument = SynthVoice(32, 4, {1, 0, 0.33, 0, 0.2, 0, 0.14},
-                            {1, 0, 0.25, 0, 0.08});
+    instrument = SynthVoice(32, 4, {1, 0, 0.33, 0, 0.2, 0, 0.14}, {1, 0, 0.25, 0, 0.08});
   } else if (recipe == "lead") {
-    instrument = SynthVoice(32, 12, {1, 0.7, 0.5, 0.4, 0.3, 0.2, 0.1},
-                            {1, 0.5, 0.3, 0.12, 0.05});
+    instrument = SynthVoice(32, 12, {1, 0.7, 0.5, 0.4, 0.3, 0.2, 0.1}, {1, 0.5, 0.3, 0.12, 0.05});
   } else {
     Fail("unknown instrument recipe \"" + recipe + "\"");
   }
@@ -300,7 +296,8 @@ Song ReadTune(const std::string& path) {
   if (song.order.empty() || song.order.size() > 128) Fail("the order needs 1 to 128 positions");
   int highest = 0;
   for (int pattern : song.order) {
-    if (!song.patterns.count(pattern)) Fail("order names pattern " + std::to_string(pattern) + ", which is not given");
+    if (!song.patterns.count(pattern))
+      Fail("order names pattern " + std::to_string(pattern) + ", which is not given");
     highest = std::max(highest, pattern);
   }
   for (int p = 0; p <= highest; ++p) {
@@ -330,13 +327,13 @@ std::vector<uint8_t> WriteModule(const Song& song) {
   for (const Instrument& instrument : song.instruments) {
     PutText(out, instrument.name, 22);
     PutWord(out, static_cast<int>(instrument.data.size() / 2));
-    out.push_back(0);   // finetune
+    out.push_back(0);  // finetune
     out.push_back(static_cast<uint8_t>(instrument.volume));
     PutWord(out, instrument.repeat_start / 2);
     PutWord(out, instrument.repeat_length / 2);
   }
   out.push_back(static_cast<uint8_t>(song.order.size()));
-  out.push_back(127);   // restart byte, as ProTracker writes it
+  out.push_back(127);  // restart byte, as ProTracker writes it
   for (int i = 0; i < 128; ++i) {
     out.push_back(static_cast<uint8_t>(i < static_cast<int>(song.order.size()) ? song.order[i] : 0));
   }

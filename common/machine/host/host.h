@@ -16,15 +16,15 @@
 
 // The picture the adapter would put on the monitor.
 struct VideoState {
-  int mode = 3;                 // 3 (text) or 0x13
-  int rows = 25;                // text rows: 25 or 50
-  int char_height = 16;         // scan lines of a character cell: 16 or 8
-  const uint8_t* text = nullptr;      // rows x 160 bytes at B800h
-  const uint8_t* pixels = nullptr;    // 64000 bytes at A000h
-  const uint8_t* font = nullptr;      // block 0: 256 glyphs of 32 bytes rows
-  const uint8_t* dac = nullptr;       // 768 six-bit values
+  int mode = 3;                                // 3 (text) or 0x13
+  int rows = 25;                               // text rows: 25 or 50
+  int char_height = 16;                        // scan lines of a character cell: 16 or 8
+  const uint8_t* text = nullptr;               // rows x 160 bytes at B800h
+  const uint8_t* pixels = nullptr;             // 64000 bytes at A000h
+  const uint8_t* font = nullptr;               // block 0: 256 glyphs of 32 bytes rows
+  const uint8_t* dac = nullptr;                // 768 six-bit values
   const uint8_t* attribute_palette = nullptr;  // 16 attribute -> DAC entries
-  int cursor_column = 0;        // 0-based
+  int cursor_column = 0;                       // 0-based
   int cursor_row = 0;
   uint8_t cursor_start = 6, cursor_end = 7;
   bool cursor_hidden() const { return (cursor_start & 0x20) != 0; }
@@ -35,9 +35,9 @@ VideoState CurrentVideo();
 // The scrollback: the text rows that have left the top of the screen since
 // the last mode set, oldest first (see --scrollback).
 struct ScrollbackState {
-  size_t rows = 0;        // rows kept now
-  uint64_t total = 0;     // rows kept since the history began, the dropped ones too
-  uint64_t history = 0;   // changes whenever a new history begins
+  size_t rows = 0;       // rows kept now
+  uint64_t total = 0;    // rows kept since the history began, the dropped ones too
+  uint64_t history = 0;  // changes whenever a new history begins
 };
 ScrollbackState CurrentScrollback();
 // Kept row `index`, 0 the oldest: kTextRowBytes of cells.
@@ -107,10 +107,10 @@ class AudioDevice {
 
 // --record=FILE: the run kept as a video with its sound.
 struct RecordSettings {
-  std::string path;            // "" for none
-  int width = 0, height = 0;   // --record-size; 0: the format's own frame size
-  int64_t from_ms = 0;         // --record-from, --record-to: the span of the
-  int64_t to_ms = -1;          // run's clock kept (-1: until the run ends)
+  std::string path;           // "" for none
+  int width = 0, height = 0;  // --record-size; 0: the format's own frame size
+  int64_t from_ms = 0;        // --record-from, --record-to: the span of the
+  int64_t to_ms = -1;         // run's clock kept (-1: until the run ends)
 };
 
 // An output that keeps what the display shows, and the sound, as the run
@@ -133,21 +133,31 @@ class Recorder {
 };
 
 // The display adapter the BIOS reports (--adapter).
-enum class AdapterSetting { kVgaColor, kVgaMono, kEgaColor, kEgaMono, kMcgaColor, kMcgaMono, kCga, kMda, kNone };
+enum class AdapterSetting {
+  kVgaColor,
+  kVgaMono,
+  kEgaColor,
+  kEgaMono,
+  kMcgaColor,
+  kMcgaMono,
+  kCga,
+  kMda,
+  kNone
+};
 
 // How the window's picture fills the window (--scale).
 enum class ScaleMode {
-  kFit,       // the largest 4:3 picture that fits, at any size
-  kInteger,   // 400 lines times the largest whole factor that fits
-  kStretch,   // the whole window, the aspect ignored
+  kFit,      // the largest 4:3 picture that fits, at any size
+  kInteger,  // 400 lines times the largest whole factor that fits
+  kStretch,  // the whole window, the aspect ignored
 };
 
 // The colours the terminal display sends (--colors).
 enum class TerminalColours {
-  kAuto,     // by what the environment says the terminal shows
-  kDirect,   // 24-bit colour
-  k256,      // the 256-colour palette: 16 colours, the 6x6x6 cube, 24 greys
-  k16,       // the 16 ANSI colours
+  kAuto,    // by what the environment says the terminal shows
+  kDirect,  // 24-bit colour
+  k256,     // the 256-colour palette: 16 colours, the 6x6x6 cube, 24 greys
+  k16,      // the 16 ANSI colours
 };
 
 // A user's text (an option, a file name) as a message quotes it: control
@@ -163,9 +173,9 @@ std::string PathFromStartDirectory(std::string_view path);
 
 // The host options, read before the program sees its command line.
 struct HostOptions {
-  std::string display;          // "", "window", "terminal", "headless"
+  std::string display;  // "", "window", "terminal", "headless"
   std::vector<ScriptKey> keys;
-  bool scripted = false;        // --keys or --keys-file was given
+  bool scripted = false;  // --keys or --keys-file was given
   int64_t idle_limit_ms = 60000;
   int64_t stop_at_ms = -1;
   std::string snapshot;
@@ -176,7 +186,7 @@ struct HostOptions {
   AdapterSetting adapter = AdapterSetting::kVgaColor;
   ScaleMode scale = ScaleMode::kFit;
   TerminalColours colours = TerminalColours::kAuto;
-  bool verbose = false;         // the sound libraries' messages in full
+  bool verbose = false;  // the sound libraries' messages in full
   // The text rows that leave the top of the screen kept for the displays'
   // scrollback and --tall-snapshot, at most this many (0: none).
   int64_t scrollback_rows = kDefaultScrollbackRows;
@@ -211,7 +221,7 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::vector<s
 struct HostDevices {
   std::unique_ptr<Display> display;
   std::unique_ptr<AudioDevice> audio;
-  std::unique_ptr<Recorder> recorder;   // --record, or nullptr
+  std::unique_ptr<Recorder> recorder;  // --record, or nullptr
 };
 
 // One run of a program as the runtime starts it.

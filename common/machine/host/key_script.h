@@ -14,7 +14,7 @@ struct ScriptKey {
   int64_t delay_ms = -1;
   uint8_t ascii = 0;
   uint8_t scan = 0;
-  bool ctrl_break = false;       // {Ctrl-Break}
+  bool ctrl_break = false;  // {Ctrl-Break}
   // False for the closing wait of a script that ends in {wait:MS}: it
   // presses nothing, and the script is used up only once it has passed.
   bool presses = true;
@@ -22,5 +22,4 @@ struct ScriptKey {
 
 // Parses a script such as "abc{Enter}{wait:500}{F1}".  On a bad script
 // returns false with a message naming the fault in `error`.
-bool ParseKeyScript(std::string_view script, std::vector<ScriptKey>& keys,
-                    std::string& error);
+bool ParseKeyScript(std::string_view script, std::vector<ScriptKey>& keys, std::string& error);

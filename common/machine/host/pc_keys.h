@@ -9,7 +9,7 @@
 struct BiosKey {
   uint8_t ascii = 0;
   uint8_t scan = 0;
-  bool valid = false;   // false: the standard keyboard service gives nothing
+  bool valid = false;  // false: the standard keyboard service gives nothing
 };
 
 struct KeyModifiers {
@@ -20,9 +20,32 @@ struct KeyModifiers {
 
 // Keys that type no character of their own.
 enum class PcKey {
-  kEnter, kEsc, kBackspace, kTab,
-  kUp, kDown, kLeft, kRight, kPgUp, kPgDn, kHome, kEnd, kIns, kDel,
-  kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
+  kEnter,
+  kEsc,
+  kBackspace,
+  kTab,
+  kUp,
+  kDown,
+  kLeft,
+  kRight,
+  kPgUp,
+  kPgDn,
+  kHome,
+  kEnd,
+  kIns,
+  kDel,
+  kF1,
+  kF2,
+  kF3,
+  kF4,
+  kF5,
+  kF6,
+  kF7,
+  kF8,
+  kF9,
+  kF10,
+  kF11,
+  kF12,
 };
 
 // A printable ASCII character as typed (shift already applied, so 'A' or

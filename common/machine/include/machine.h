@@ -57,18 +57,18 @@ void AtProgramEnd(void (*procedure)());
 // Console: text output at the cursor in the current attribute
 
 void PutChar(uint8_t c);
-void PutString(std::string_view text);   // PutChar for each byte
-void PutLine(std::string_view text);     // the text, then 13, 10
-void MoveCursor(int column, int row);    // 1-based; off the screen: ignored
+void PutString(std::string_view text);  // PutChar for each byte
+void PutLine(std::string_view text);    // the text, then 13, 10
+void MoveCursor(int column, int row);   // 1-based; off the screen: ignored
 int CursorColumn();
 int CursorRow();
 void SetForeground(int colour);
 void SetBackground(int colour);
-uint8_t TextAttribute();                 // the current attribute
+uint8_t TextAttribute();  // the current attribute
 void SetTextAttribute(uint8_t attribute);
-uint8_t StartupAttribute();              // found under the cursor at start
+uint8_t StartupAttribute();  // found under the cursor at start
 void ClearScreen();
-void SetTextMode();                      // mode 3, start-up attribute, 1,1
+void SetTextMode();  // mode 3, start-up attribute, 1,1
 
 // Copies a stored screen (character, attribute pairs) to the start of text
 // video memory; a block of fewer than 4000 bytes covers the top rows only.
@@ -81,8 +81,8 @@ std::string ReadLine(int keep);
 // ---------------------------------------------------------------------------
 // Keyboard
 
-uint8_t WaitKey();   // ordinary key: its code; extended key: 0, then scan code
-bool KeyWaiting();   // never waits (defined below)
+uint8_t WaitKey();  // ordinary key: its code; extended key: 0, then scan code
+bool KeyWaiting();  // never waits (defined below)
 
 // After an answer of no, the keyboard knows how many of the next polls
 // must answer no as well: until the clock is next read, a key is pressed
@@ -103,14 +103,14 @@ inline bool KeyWaiting() {
 }
 
 // BIOS keyboard service (interrupt 16h): one key as (scan << 8) | ascii.
-uint16_t BiosReadKey();     // AH = 0: waits for a key and takes it
-bool BiosKeyAvailable();    // AH = 1: a key waits (it is not taken)
+uint16_t BiosReadKey();   // AH = 0: waits for a key and takes it
+bool BiosKeyAvailable();  // AH = 1: a key waits (it is not taken)
 
 // ---------------------------------------------------------------------------
 // Timer
 
 void Pause(unsigned milliseconds);
-uint64_t ClockMilliseconds();   // the run's clock since start
+uint64_t ClockMilliseconds();  // the run's clock since start
 
 // ---------------------------------------------------------------------------
 // Sound output, which the music player feeds.  The player hands in the
@@ -195,13 +195,12 @@ void SetInterruptVector(uint8_t number, InterruptHandler handler);
 // ---------------------------------------------------------------------------
 // Video services by name (each one the BIOS call above)
 
-void SetVideoMode(int mode);                       // 3 or 0x13
-void SetCursorShape(uint8_t start, uint8_t end);   // start bit 5: hidden
+void SetVideoMode(int mode);                      // 3 or 0x13
+void SetCursorShape(uint8_t start, uint8_t end);  // start bit 5: hidden
 void SelectDisplayPage(int page);
-void LoadFont(const uint8_t* glyphs, int bytes_per_glyph, int count,
-              int first, int block);               // 11h/10h
-void Select400ScanLines();                          // 12h/30h AL = 2
-void LoadRomFont8x8();                              // 11h/12h, block 0
+void LoadFont(const uint8_t* glyphs, int bytes_per_glyph, int count, int first, int block);  // 11h/10h
+void Select400ScanLines();                                                                   // 12h/30h AL = 2
+void LoadRomFont8x8();  // 11h/12h, block 0
 void ReadPaletteBlock(uint8_t* palette, int first, int count);
 void WritePaletteBlock(const uint8_t* palette, int first, int count);
 // Scroll the window of 0-based rows top..bottom, columns left..right by
@@ -218,7 +217,7 @@ void ScrollWindowDown(int top, int left, int bottom, int right, uint8_t fill);
 // files, 101 short write (disk full), 150 and up device errors (150
 // write-protected, 152 drive not ready).
 
-int DosCreate(std::string_view name, int& handle);     // create or truncate
+int DosCreate(std::string_view name, int& handle);  // create or truncate
 int DosOpenRead(std::string_view name, int& handle);
 int DosWrite(int handle, const void* data, size_t count);
 int DosRead(int handle, void* buffer, size_t count, size_t& got);

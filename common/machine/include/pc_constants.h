@@ -25,7 +25,7 @@ constexpr int kBiosDataSize = 256;
 constexpr int kBiosEquipmentWord = 0x10;  // two bytes; bits 4-5: the initial video mode
 constexpr int kBiosVideoMode = 0x49;
 constexpr int kBiosTextColumns = 0x4A;
-constexpr int kBiosBreakFlag = 0x71;      // bit 7 set by Ctrl-Break
+constexpr int kBiosBreakFlag = 0x71;  // bit 7 set by Ctrl-Break
 constexpr uint8_t kBreakFlagBit = 0x80;
 
 constexpr uint8_t kCtrlBreakInterrupt = 0x1B;
@@ -33,19 +33,19 @@ constexpr uint8_t kCtrlBreakInterrupt = 0x1B;
 // ---------------------------------------------------------------------------
 // Screens
 
-constexpr int kTextMode = 0x03;       // 80 x 25 colour text
-constexpr int kGraphicsMode = 0x13;   // 320 x 200 in 256 colours
+constexpr int kTextMode = 0x03;      // 80 x 25 colour text
+constexpr int kGraphicsMode = 0x13;  // 320 x 200 in 256 colours
 constexpr int kTextColumns = 80;
 constexpr int kTextRows = 25;
-constexpr int kTextCellBytes = 2;     // character code, then attribute
-constexpr int kTextRowBytes = kTextColumns * kTextCellBytes;   // 160
-constexpr int kTextScreenBytes = kTextRows * kTextRowBytes;    // 4000
+constexpr int kTextCellBytes = 2;                             // character code, then attribute
+constexpr int kTextRowBytes = kTextColumns * kTextCellBytes;  // 160
+constexpr int kTextScreenBytes = kTextRows * kTextRowBytes;   // 4000
 constexpr int kGraphicsWidth = 320;
 constexpr int kGraphicsHeight = 200;
 constexpr int kGraphicsBytes = kGraphicsWidth * kGraphicsHeight;
 constexpr int kPaletteEntries = 256;
 constexpr int kPaletteBytes = kPaletteEntries * 3;
-constexpr uint8_t kBlinkBit = 0x80;   // of a text attribute
+constexpr uint8_t kBlinkBit = 0x80;  // of a text attribute
 
 // ---------------------------------------------------------------------------
 // Keys: the character codes and scan codes of the BIOS keyboard service.
@@ -61,7 +61,7 @@ constexpr uint8_t kScanEsc = 0x01;
 constexpr uint8_t kScanBackspace = 0x0E;
 constexpr uint8_t kScanTab = 0x0F;
 constexpr uint8_t kScanEnter = 0x1C;
-constexpr uint8_t kScanF1 = 0x3B;     // F1 to F10 follow in order
+constexpr uint8_t kScanF1 = 0x3B;  // F1 to F10 follow in order
 constexpr uint8_t kScanF2 = 0x3C;
 constexpr uint8_t kScanF3 = 0x3D;
 constexpr uint8_t kScanF4 = 0x3E;
