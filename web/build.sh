@@ -28,17 +28,8 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 packages=(emscripten dpkg-dev cmake ninja-build g++ pkg-config zlib1g-dev libsdl2-dev libxmp-dev libpng-dev
   console-data libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev libgtest-dev
   libgmock-dev python3)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing Debian packages: ${missing[*]}"
-  sudo_cmd=()
-  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-  "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 update -q || true
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -q "${missing[@]}" || true
-fi
+# A failed install is not fatal here: what is still missing is named below.
+"$root/tools/install_packages.sh" "${packages[@]}" || true
 
 # Without emscripten the page cannot be built: say so, and exit with the
 # code the test suite counts as skipped.

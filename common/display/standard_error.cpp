@@ -13,13 +13,7 @@
 // In a sanitizer build the sanitizer's reports go straight to the real
 // standard error: they are written by a process that may die before it
 // writes out what was held.
-#if defined(__SANITIZE_ADDRESS__)
-#define ZOVAR_SANITIZER_BUILD 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZOVAR_SANITIZER_BUILD 1
-#endif
-#endif
+#include "sanitizer_build.h"
 #ifdef ZOVAR_SANITIZER_BUILD
 #include <sanitizer/common_interface_defs.h>
 #endif

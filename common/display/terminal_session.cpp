@@ -17,13 +17,7 @@
 #include "standard_error.h"
 
 // In a sanitizer build the sanitizer catches the crash signals itself.
-#if defined(__SANITIZE_ADDRESS__)
-#define ZOVAR_SANITIZER_BUILD 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZOVAR_SANITIZER_BUILD 1
-#endif
-#endif
+#include "sanitizer_build.h"
 
 namespace {
 

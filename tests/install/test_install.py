@@ -235,7 +235,7 @@ def exec_arguments(value):
     does: the string value's escapes first, then the command line's
     quoting (inside double quotes a backslash takes ", `, $ and itself),
     then %% as a literal %.  An unquoted argument holding a reserved
-    character is an error, as the Desktop Entry Specification has it."""
+    character is an error, as desktops read Exec lines."""
     escapes = {"s": " ", "n": "\n", "t": "\t", "r": "\r", "\\": "\\"}
     text, i = "", 0
     while i < len(value):
