@@ -133,8 +133,12 @@ class Page(unittest.TestCase):
         """Waits until the renderer's frame is the expected picture; on
         failure says how far the last frame was from it."""
         deadline = time.monotonic() + timeout
+        self.browser.evaluate("window.zovarPage.test.expect(%d, %d, '%s'), true"
+                              % (expected[0], expected[1], base64.b64encode(expected[2]).decode()))
         last = None
         while time.monotonic() < deadline:
+            if self.browser.evaluate("window.zovarPage.test.matched"):
+                return
             last = self.frame()
             if last == expected:
                 return

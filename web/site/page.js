@@ -84,6 +84,26 @@
       }
       return { width: frame.width, height: frame.height, rgb: btoa(text) };
     },
+    // A test may name the frame it waits for; every frame shown is then
+    // compared with it, so that a picture shown only for a moment (a
+    // spinner's phase with the cursor on) is not missed between polls.
+    expected: null, matched: false,
+    expect(width, height, rgbBase64) {
+      const text = atob(rgbBase64);
+      const rgb = new Uint8Array(text.length);
+      for (let i = 0; i < text.length; ++i) rgb[i] = text.charCodeAt(i);
+      test.expected = { width, height, rgb };
+      test.matched = false;
+      test.check();
+    },
+    check() {
+      const want = test.expected;
+      if (!want || test.matched) return;
+      const frame = test.frame();
+      if (!frame || frame.width !== want.width || frame.height !== want.height) return;
+      for (let i = 0; i < want.rgb.length; ++i) if (frame.rgb[i] !== want.rgb[i]) return;
+      test.matched = true;
+    },
     files() {
       const out = {};
       for (const [name, bytes] of written) out[name] = btoa(String.fromCharCode.apply(null, bytes));
@@ -125,6 +145,7 @@
       canvas.style.height = height / ratio + "px";
       context2d.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), width, height), 0, 0);
       if (!test.frames++) test.firstFrameAt = performance.now();
+      test.check();
     },
     nextKey() {
       return keys.length ? keys.shift() : -1;
