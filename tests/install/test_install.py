@@ -332,12 +332,22 @@ class DebianPackage(unittest.TestCase):
         for library in ["libc6", "libsdl2-2.0-0", "libxmp4", "libpng16-16"]:
             self.assertIn(library, depends)
 
+    @unittest.skipUnless(tool("lintian"), "lintian is not installed")
+    def test_lintian_finds_no_error_or_warning(self):
+        # Pedantic, with the information tags: the package is built as
+        # Debian builds its own (hardening, stripped, compressed manuals,
+        # a changelog, a copyright notice).
+        proc = subprocess.run(["lintian", "--info", "--pedantic", "--allow-root", self.deb],
+                              capture_output=True, text=True)
+        tags = [line for line in proc.stdout.splitlines() if re.match(r"^[EWIP]: ", line)]
+        self.assertEqual(tags, [], proc.stdout + proc.stderr)
+
     def test_files_and_programs_unpacked(self):
         listing = subprocess.run(["dpkg-deb", "-c", self.deb], capture_output=True, text=True).stdout
         names = [line.split()[-1] for line in listing.splitlines()]
         for p in PROGRAMS:
             self.assertIn("./usr/bin/" + p, names)
-            self.assertIn("./usr/share/man/man1/" + p + ".1", names)
+            self.assertIn("./usr/share/man/man1/" + p + ".1.gz", names)
         for rel in ["./usr/share/zovar/mo-zovar.dat", "./usr/share/doc/zovar/copyright",
                     "./usr/share/icons/hicolor/scalable/apps/zovar.svg"]:
             self.assertIn(rel, names)

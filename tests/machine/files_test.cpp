@@ -64,7 +64,7 @@ TEST_F(Files, ErrorCodes) {
   Touch("locked.app");
   chmod("locked.app", 0444);
   fs::create_directory("sub");
-  symlink("/dev/full", "full.app");
+  fs::create_symlink("/dev/full", "full.app");
   RunTestProgram({}, [] {
     int h;
     EXPECT_EQ(DosCreate("locked.app", h), 5) << "no write bits: read-only, even for root";
@@ -86,10 +86,10 @@ TEST_F(Files, ErrorCodes) {
 // it leads.
 TEST_F(Files, MissingNamesGiveFileOrPathNotFound) {
   fs::create_directory("sub");
-  symlink("nodir/ansi.app", "ansi.app");
-  symlink("sub/missing.zvr", "gone.zvr");
-  symlink("nodir/art.zvr", "art.zvr");
-  symlink("sub/../nodir/deep.zvr", "sub/deep.zvr");
+  fs::create_symlink("nodir/ansi.app", "ansi.app");
+  fs::create_symlink("sub/missing.zvr", "gone.zvr");
+  fs::create_symlink("nodir/art.zvr", "art.zvr");
+  fs::create_symlink("sub/../nodir/deep.zvr", "sub/deep.zvr");
   struct Case {
     const char* name;
     bool create;
@@ -127,9 +127,9 @@ TEST_F(Files, OnlyFilesAndCharacterDevicesOpen) {
   listen(listener, 1);
   fs::create_directory("dir.app");
   Touch("plain.app");
-  symlink("/dev/null", "null.app");
-  symlink("/dev/full", "full.app");
-  symlink("fifo.app", "tofifo.app");
+  fs::create_symlink("/dev/null", "null.app");
+  fs::create_symlink("/dev/full", "full.app");
+  fs::create_symlink("fifo.app", "tofifo.app");
   struct Case {
     const char* name;
     int create_code;
@@ -190,7 +190,7 @@ TEST_F(Files, TextFileBuffersUpTo128Bytes) {
     ASSERT_EQ(TextClose(f), 0);
     EXPECT_EQ(Slurp("out.txt"), std::string(100, 'a') + "\r\n" + std::string(30, 'b'));
   });
-  symlink("/dev/full", "full.txt");
+  fs::create_symlink("/dev/full", "full.txt");
   RunTestProgram({}, [] {
     TextFile f;
     ASSERT_EQ(TextRewrite(f, "FULL.TXT"), 0);
