@@ -82,4 +82,9 @@ cp "$wasm/zovar.js" "$wasm/zovar.wasm" "$out/"
 cp "$root"/web/site/* "$out/"
 cp "$root/tests/ombrisk/fixtures/SAMPLE.ZVR" "$out/data/SAMPLE.ZVR"
 cp "$native/bin/mo-zovar.dat" "$out/data/mo-zovar.dat"
+# A gzip -9 copy beside each file a server should send compressed, for
+# web/serve.sh and for static hosts that serve precompressed files.
+for file in "$out"/*.wasm "$out"/*.js "$out"/*.html "$out"/*.css; do
+  gzip -9nkf "$file"
+done
 echo "The page is in $out"
