@@ -54,6 +54,10 @@ const char kHelp[] =
     "  Alt+Enter              window: full screen and back\n"
     "  Ctrl+F5                window: a screenshot, PROGRAM-NNN.png in the start directory\n"
     "  Ctrl+Pause             window: Ctrl-Break\n"
+    "  wheel, Shift+PgUp/PgDn window, terminal: scroll back through the kept rows; any\n"
+    "                         other key returns to the live screen and goes to the\n"
+    "                         program (with no rows kept, Shift+PgUp/PgDn reach the\n"
+    "                         program as PgUp/PgDn)\n"
     "  Ctrl-\\                 terminal: Ctrl-Break (Ctrl-C is the ordinary key 3)\n";
 
 // A number of decimal digits (milliseconds, rows).
