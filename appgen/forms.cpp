@@ -126,7 +126,7 @@ constexpr size_t kScreenBytes = kTextScreenBytes;
 
 }  // namespace
 
-const FormSpec Forms[5] = {
+const FormSpec kForms[5] = {
     {AnsiFormScreen, kAnsiFields, "ansi.app"},    {VgaFormScreen, kVgaFields, "vga.app"},
     {CoderFormScreen, kCoderFields, "coder.app"}, {ModFormScreen, kModFields, "mod.app"},
     {SiteFormScreen, kSiteFields, "site.app"},

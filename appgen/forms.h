@@ -22,7 +22,7 @@ struct FormSpec {
 
 // The forms of menu entries 1 to 5: ANSI artist, VGA artist, coder, module
 // composer, distribution site.
-extern const FormSpec Forms[5];
+extern const FormSpec kForms[5];
 
 // Puts the form's screen up, reads every field in order and writes the
 // screen to the form's file.

@@ -149,7 +149,7 @@ void TarquellMain(const std::vector<std::string>&) {
     } else if (MenuChoice == kInfoEntry) {
       ShowInfoPages();
     } else {
-      FillForm(Forms[MenuChoice - 1]);
+      FillForm(kForms[MenuChoice - 1]);
     }
   }
 }

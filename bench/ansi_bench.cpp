@@ -28,7 +28,7 @@ namespace {
 
 // ombrisk feeds a file to the interpreter in blocks of this size; libvterm
 // receives the same blocks.
-constexpr size_t block_size = 2048;
+constexpr size_t kBlockSize = 2048;
 
 struct Art {
   std::vector<std::vector<uint8_t>> files;
@@ -110,8 +110,8 @@ Art LoadArt() {
 }
 
 const Art& TheArt() {
-  static const Art art = LoadArt();
-  return art;
+  static const Art kArt = LoadArt();
+  return kArt;
 }
 
 // Megabytes a second of the last run of each benchmark, for the summary.
@@ -132,8 +132,8 @@ void InterpreterBenchmark(benchmark::State& state, bool poll_keys,
         ombrisk::DisplayOperations display = ombrisk::screen_text_display(25);
         if (poll_keys) display.key_waiting = KeyWaiting;
         ombrisk::reset_ansi_state(ansi);
-        for (size_t at = 0; at < file.size(); at += block_size) {
-          const size_t count = std::min(block_size, file.size() - at);
+        for (size_t at = 0; at < file.size(); at += kBlockSize) {
+          const size_t count = std::min(kBlockSize, file.size() - at);
           if (ombrisk::interpret_block(ansi, display, file.data() + at, count) == ombrisk::Flow::stop) break;
         }
         benchmark::DoNotOptimize(TextMemory());
@@ -164,8 +164,8 @@ void BM_Libvterm(benchmark::State& state) {
   for (auto _ : state) {
     for (const auto& file : art.files) {
       vterm_screen_reset(screen, 1);
-      for (size_t at = 0; at < file.size(); at += block_size) {
-        const size_t count = std::min(block_size, file.size() - at);
+      for (size_t at = 0; at < file.size(); at += kBlockSize) {
+        const size_t count = std::min(kBlockSize, file.size() - at);
         vterm_input_write(terminal, reinterpret_cast<const char*>(file.data() + at), count);
       }
       benchmark::ClobberMemory();

@@ -96,10 +96,10 @@ struct RenditionTable {
   }
 };
 
-constexpr RenditionTable Renditions;
+constexpr RenditionTable renditions;
 
 [[gnu::always_inline]] inline void apply_rendition(HotState& hot, uint16_t v) {
-  const RenditionEffect& e = Renditions.of[v < 48 ? v : 48];
+  const RenditionEffect& e = renditions.of[v < 48 ? v : 48];
   hot.attribute = static_cast<uint8_t>((hot.attribute & e.keep) | e.set | (hot.bold & e.with_bold));
   hot.bold = static_cast<uint8_t>((hot.bold & e.keep_bold) | e.set_bold);
 }

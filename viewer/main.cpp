@@ -126,7 +126,7 @@ void ombrisk_main(const std::vector<std::string>& args) {
 namespace {
 
 // What --help says of ombrisk itself.
-constexpr char kUsage[] =
+constexpr char usage[] =
     "Usage: ombrisk [HOST OPTIONS] [FILE SPEC]\n"
     "The Zovar ANSI art viewer: lists the files matching FILE SPEC (default *.ZVR in\n"
     "the current directory), a DOS path and pattern such as 'C:\\ART\\*.ANS' or\n"
@@ -139,4 +139,4 @@ constexpr char kUsage[] =
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunProgram(argc, argv, "ombrisk", ombrisk::ombrisk_main, kUsage); }
+int main(int argc, char** argv) { return RunProgram(argc, argv, "ombrisk", ombrisk::ombrisk_main, usage); }

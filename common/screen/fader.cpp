@@ -10,7 +10,7 @@ uint8_t WorkPalette[kPaletteBytes];
 
 namespace {
 
-constexpr int FadeSteps = 75;
+constexpr int kFadeSteps = 75;
 
 void ReadEntry(uint8_t index, uint8_t* entry) {
   PortWrite(kDacReadIndexPort, index);
@@ -38,7 +38,7 @@ void WaitRetrace() {
 void FadeOut(uint16_t delay) {
   for (int i = 0; i < 256; ++i) ReadEntry(static_cast<uint8_t>(i), SavedPalette + 3 * i);
   for (int i = 0; i < kPaletteBytes; ++i) WorkPalette[i] = SavedPalette[i];
-  for (int step = 1; step <= FadeSteps; ++step) {
+  for (int step = 1; step <= kFadeSteps; ++step) {
     WaitRetrace();
     for (int i = 0; i < 256; ++i) {
       uint8_t* entry = WorkPalette + 3 * i;
@@ -51,7 +51,7 @@ void FadeOut(uint16_t delay) {
 }
 
 void FadeIn(uint16_t delay) {
-  for (int step = 1; step <= FadeSteps; ++step) {
+  for (int step = 1; step <= kFadeSteps; ++step) {
     WaitRetrace();
     for (int i = 0; i < 256; ++i) {
       uint8_t* entry = WorkPalette + 3 * i;

@@ -49,23 +49,23 @@ uint16_t PcxSize = 0;
 
 namespace {
 
-constexpr uint16_t BlockSize = 4096;
-constexpr int ScreenWidth = kGraphicsWidth;
-constexpr int ScreenHeight = kGraphicsHeight;
+constexpr uint16_t kBlockSize = 4096;
+constexpr int kScreenWidth = kGraphicsWidth;
+constexpr int kScreenHeight = kGraphicsHeight;
 // A run of up to 63 bytes that begins at a line's last byte writes 62
 // bytes past the line's end; its fill, made in pieces of 16 bytes, writes
 // at most 64 bytes from the run's start, 63 past the line's end.
-constexpr uint32_t RunOvershoot = 63;
-constexpr uint32_t LongestLine = 65535;
-constexpr uint16_t PaletteBlockSize = 769;
-constexpr uint8_t PaletteMarker = 12;
+constexpr uint32_t kRunOvershoot = 63;
+constexpr uint32_t kLongestLine = 65535;
+constexpr uint16_t kPaletteBlockSize = 769;
+constexpr uint8_t kPaletteMarker = 12;
 
 uint8_t PcxHeader[128];
-uint8_t BlockBuffer[BlockSize];
-uint16_t BlockIndex = BlockSize;
+uint8_t BlockBuffer[kBlockSize];
+uint16_t BlockIndex = kBlockSize;
 uint32_t ReadPosition = 0;
 uint8_t CurrentByte = 0;
-uint8_t LineBuffer[LongestLine + RunOvershoot];
+uint8_t LineBuffer[kLongestLine + kRunOvershoot];
 uint16_t Carry = 0;
 uint8_t PaletteBuffer[kPaletteBytes];
 int LineLimit = 199;
@@ -112,9 +112,9 @@ void CopyHeader() {
 }
 
 void ReadPcxPalette() {
-  if (PcxSize < PaletteBlockSize) RuntimeError(215);
-  const uint8_t* block = PcxData + (PcxSize - PaletteBlockSize);
-  if (block[0] != PaletteMarker) EndProgram(0);
+  if (PcxSize < kPaletteBlockSize) RuntimeError(215);
+  const uint8_t* block = PcxData + (PcxSize - kPaletteBlockSize);
+  if (block[0] != kPaletteMarker) EndProgram(0);
   CopyBytes(block + 1, PaletteBuffer, sizeof PaletteBuffer);
 }
 
@@ -129,10 +129,10 @@ void ReadPcxBlock() {
   std::memset(BlockBuffer, 0, sizeof BlockBuffer);
   if (ReadPosition < PcxSize) {
     uint32_t left = PcxSize - ReadPosition;
-    uint16_t count = left < BlockSize ? static_cast<uint16_t>(left) : BlockSize;
+    uint16_t count = left < kBlockSize ? static_cast<uint16_t>(left) : kBlockSize;
     CopyBytes(PcxData + ReadPosition, BlockBuffer, count);
   }
-  ReadPosition += BlockSize;
+  ReadPosition += kBlockSize;
   BlockIndex = 0;
 }
 
@@ -167,7 +167,7 @@ void DecodePcxLine() {
   uint32_t position = Carry;
   uint8_t* const line = LineBuffer;
   while (position < total) {
-    if (index + 1 < BlockSize) [[likely]] {
+    if (index + 1 < kBlockSize) [[likely]] {
       const uint8_t b = BlockBuffer[index];
       if (b >= 0xC0) {
         current = BlockBuffer[index + 1];
@@ -182,7 +182,7 @@ void DecodePcxLine() {
       }
       continue;
     }
-    if (index == BlockSize) {
+    if (index == kBlockSize) {
       ReadPcxBlock();
       index = 0;
       continue;
@@ -207,11 +207,11 @@ void DecodePcxLine() {
 }
 
 void PutPcxLine(int y) {
-  if (Mode != kGraphicsMode || y >= ScreenHeight) return;
+  if (Mode != kGraphicsMode || y >= kScreenHeight) return;
   int width = int{Xmax()} - int{Xmin()} + 1;
-  if (width > ScreenWidth) width = ScreenWidth;
+  if (width > kScreenWidth) width = kScreenWidth;
   if (width <= 0) return;
-  CopyBytes(LineBuffer, GraphicsMemory() + y * ScreenWidth, static_cast<uint16_t>(width));
+  CopyBytes(LineBuffer, GraphicsMemory() + y * kScreenWidth, static_cast<uint16_t>(width));
 }
 
 }  // namespace
@@ -225,7 +225,7 @@ void ShowPcx() {
   Mode = kGraphicsMode;
   if (Version() == 5) ReadPcxPalette();
   Carry = 0;
-  BlockIndex = BlockSize;
+  BlockIndex = kBlockSize;
   ReadPosition = sizeof PcxHeader;
   if (Version() == 5) SetPcxPalette();
   int first_row = Ymin();

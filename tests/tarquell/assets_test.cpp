@@ -52,27 +52,27 @@ std::vector<std::string> With(std::vector<std::string> middle) {
 }
 
 const std::vector<FormCase>& FormCases() {
-  static const std::vector<FormCase> cases = {
-      {"ansi", Forms[0], AnsiFormScreen_size, 32, 468, "ansi.app",
+  static const std::vector<FormCase> kCases = {
+      {"ansi", kForms[0], AnsiFormScreen_size, 32, 468, "ansi.app",
        With({"Years Drawing", "ANSi Software Used", "Number of Quality ANSi's a Month",
              "Average Time Spent on an ANSi", "Your Best ANSi (File Name)", "Computer Type", "Total Meggage",
              "Modem Type"})},
-      {"vga", Forms[1], VgaFormScreen_size, 32, 466, "vga.app",
+      {"vga", kForms[1], VgaFormScreen_size, 32, 466, "vga.app",
        With({"Years Drawing", "VGA Software Used", "Number of Quality VGAs a Month",
              "Average Time Spent on a VGA", "Your Best VGA (File Name)", "Computer Type", "Total Meggage",
              "Modem Type"})},
-      {"coder", Forms[2], CoderFormScreen_size, 32, 491, "coder.app",
+      {"coder", kForms[2], CoderFormScreen_size, 32, 491, "coder.app",
        With({"Years Coding", "Languages Used", "Genre of Programs Coded", "Average Time Spent on a Program",
              "Your Best Program (Program Name)", "Computer Type", "Total Meggage", "Modem Type"})},
-      {"mod", Forms[3], ModFormScreen_size, 32, 466, "mod.app",
+      {"mod", kForms[3], ModFormScreen_size, 32, 466, "mod.app",
        With({"Years Composing", "Mod Software Used", "Number of Quality Mods a Month",
              "Average Time Spent on a Mod", "Your Best Mod (File Name)", "Computer Type", "Total Meggage",
              "Modem Type"})},
-      {"site", Forms[4], SiteFormScreen_size, 36, 529, "site.app",
+      {"site", kForms[4], SiteFormScreen_size, 36, 529, "site.app",
        With({"Board Name", "Age of Board", "Board Number", "", "", "Software Running", "Number of Users",
              "Other Affiliations", "Nets", "Total Meggage", "CoSysops", "Modem Brand and Speed"})},
   };
-  return cases;
+  return kCases;
 }
 
 TEST(FormScreens, PlaceholdersAreExactlyTheFields) {

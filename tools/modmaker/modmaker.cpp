@@ -187,11 +187,11 @@ Instrument Synthesise(const std::string& recipe) {
 }
 
 int ParseNote(const std::string& text) {
-  static const std::string names[12] = {"C-", "C#", "D-", "D#", "E-", "F-",
-                                        "F#", "G-", "G#", "A-", "A#", "B-"};
+  static const std::string kNames[12] = {"C-", "C#", "D-", "D#", "E-", "F-",
+                                         "F#", "G-", "G#", "A-", "A#", "B-"};
   if (text.size() != 3) Fail("bad note \"" + text + "\"");
   for (int n = 0; n < 12; ++n) {
-    if (text.compare(0, 2, names[n]) == 0 && text[2] >= '1' && text[2] <= '3') {
+    if (text.compare(0, 2, kNames[n]) == 0 && text[2] >= '1' && text[2] <= '3') {
       return kPeriods[(text[2] - '1') * 12 + n];
     }
   }
