@@ -37,30 +37,23 @@ BiosKey TranslateKey(const SDL_Keysym& keysym) {
     if (k.sym == sym) return NamedPcKey(k.key, m);
   }
 
-  // The keypad: with Num Lock its digits and point type themselves, without
-  // it they are the cursor keys they are printed with.
+  // The keypad, through the PC keyboard's keypad table.
   static const struct {
     SDL_Keycode sym;
-    char digit;
-    PcKey key;
-    uint8_t scan;
+    KeypadKey key;
   } kKeypad[] = {
-      {SDLK_KP_7, '7', PcKey::kHome, kScanHome},   {SDLK_KP_8, '8', PcKey::kUp, kScanUp},
-      {SDLK_KP_9, '9', PcKey::kPgUp, kScanPgUp},   {SDLK_KP_4, '4', PcKey::kLeft, kScanLeft},
-      {SDLK_KP_6, '6', PcKey::kRight, kScanRight}, {SDLK_KP_1, '1', PcKey::kEnd, kScanEnd},
-      {SDLK_KP_2, '2', PcKey::kDown, kScanDown},   {SDLK_KP_3, '3', PcKey::kPgDn, kScanPgDn},
-      {SDLK_KP_0, '0', PcKey::kIns, kScanIns},     {SDLK_KP_PERIOD, '.', PcKey::kDel, kScanDel},
+      {SDLK_KP_0, KeypadKey::k0},           {SDLK_KP_1, KeypadKey::k1},
+      {SDLK_KP_2, KeypadKey::k2},           {SDLK_KP_3, KeypadKey::k3},
+      {SDLK_KP_4, KeypadKey::k4},           {SDLK_KP_5, KeypadKey::k5},
+      {SDLK_KP_6, KeypadKey::k6},           {SDLK_KP_7, KeypadKey::k7},
+      {SDLK_KP_8, KeypadKey::k8},           {SDLK_KP_9, KeypadKey::k9},
+      {SDLK_KP_PERIOD, KeypadKey::kPoint},  {SDLK_KP_PLUS, KeypadKey::kPlus},
+      {SDLK_KP_MINUS, KeypadKey::kMinus},   {SDLK_KP_MULTIPLY, KeypadKey::kTimes},
+      {SDLK_KP_DIVIDE, KeypadKey::kDivide},
   };
   for (const auto& k : kKeypad) {
-    if (k.sym != sym) continue;
-    if ((mod & KMOD_NUM) && !m.ctrl && !m.alt) return BiosKey{static_cast<uint8_t>(k.digit), k.scan, true};
-    return NamedPcKey(k.key, m);
+    if (k.sym == sym) return KeypadPcKey(k.key, (mod & KMOD_NUM) != 0, m);
   }
-  if (sym == SDLK_KP_5) return (mod & KMOD_NUM) ? BiosKey{'5', 0x4C, true} : BiosKey{};
-  if (sym == SDLK_KP_PLUS) return BiosKey{'+', 0x4E, true};
-  if (sym == SDLK_KP_MINUS) return BiosKey{'-', 0x4A, true};
-  if (sym == SDLK_KP_MULTIPLY) return BiosKey{'*', 0x37, true};
-  if (sym == SDLK_KP_DIVIDE) return BiosKey{'/', 0x35, true};
 
   // A key that types a letter beyond ASCII (on keyboards other than the
   // US one) gives its code page 437 code, with scan code 0 as the PC gives

@@ -1,6 +1,8 @@
 // The BIOS key codes of the PC keyboard, with Shift, Ctrl and Alt.
 #include "pc_keys.h"
 
+#include <cstddef>
+
 #include "pc_constants.h"
 
 namespace {
@@ -83,6 +85,30 @@ BiosKey CharacterKey(char c, KeyModifiers modifiers) {
   if (modifiers.ctrl) return ControlKey(c);
   if (c < 32 || c > 126) return BiosKey{};
   return Key(static_cast<uint8_t>(c), ScanOfCharacter(c));
+}
+
+BiosKey KeypadPcKey(KeypadKey key, bool num_lock, KeyModifiers m) {
+  static const struct {
+    char c;
+    uint8_t scan;
+    bool cursor;  // the key is a cursor key without Num Lock
+    PcKey cursor_key;
+  } kKeypad[] = {
+      {'0', kScanIns, true, PcKey::kIns},     {'1', kScanEnd, true, PcKey::kEnd},
+      {'2', kScanDown, true, PcKey::kDown},   {'3', kScanPgDn, true, PcKey::kPgDn},
+      {'4', kScanLeft, true, PcKey::kLeft},   {'5', 0x4C, false, PcKey::kEnter},
+      {'6', kScanRight, true, PcKey::kRight}, {'7', kScanHome, true, PcKey::kHome},
+      {'8', kScanUp, true, PcKey::kUp},       {'9', kScanPgUp, true, PcKey::kPgUp},
+      {'.', kScanDel, true, PcKey::kDel},     {'+', 0x4E, false, PcKey::kEnter},
+      {'-', 0x4A, false, PcKey::kEnter},      {'*', 0x37, false, PcKey::kEnter},
+      {'/', 0x35, false, PcKey::kEnter},
+  };
+  const auto index = static_cast<size_t>(key);
+  if (index >= sizeof kKeypad / sizeof kKeypad[0]) return BiosKey{};
+  const auto& k = kKeypad[index];
+  if (key >= KeypadKey::kPlus) return Key(static_cast<uint8_t>(k.c), k.scan);
+  if (num_lock && !m.ctrl && !m.alt) return Key(static_cast<uint8_t>(k.c), k.scan);
+  return k.cursor ? NamedPcKey(k.cursor_key, m) : BiosKey{};
 }
 
 BiosKey NamedPcKey(PcKey key, KeyModifiers m) {

@@ -3,6 +3,12 @@
 // of the same key, modifiers and locks.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <string>
+
 #include "page_keys.h"
 #include "window_keys.h"
 
@@ -65,6 +71,11 @@ TEST(PageKeys, GiveTheWindowsCodes) {
        Sdl(SDLK_KP_7, KMOD_NUM | KMOD_LCTRL)},
       {"keypad +", Packed(K::kKeypad, 11), Sdl(SDLK_KP_PLUS)},
       {"keypad /", Packed(K::kKeypad, 14), Sdl(SDLK_KP_DIVIDE)},
+      {"Ctrl+keypad 5, Num Lock", Packed(K::kKeypad, 5, kPageNumLock | kPageCtrl),
+       Sdl(SDLK_KP_5, KMOD_NUM | KMOD_LCTRL)},
+      {"Alt+keypad 3, Num Lock", Packed(K::kKeypad, 3, kPageNumLock | kPageAlt),
+       Sdl(SDLK_KP_3, KMOD_NUM | KMOD_LALT)},
+      {"Shift+keypad *", Packed(K::kKeypad, 13, kPageShift), Sdl(SDLK_KP_MULTIPLY, KMOD_LSHIFT)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -92,6 +103,73 @@ TEST(PageKeys, CtrlBreakCloseAndEventsOfNoKey) {
     EXPECT_FALSE(key.ctrl_break);
     EXPECT_FALSE(key.close);
   }
+}
+
+// The page's script numbers its named and keypad keys by hand: each name's
+// number must be the place of the key it names in the PC key tables.
+std::map<std::string, int> ScriptTable(const std::string& name) {
+  std::ifstream in(ZOVAR_PAGE_SCRIPT);
+  const std::string script{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::smatch table;
+  EXPECT_TRUE(std::regex_search(script, table, std::regex("const " + name + " = \\{([^}]*)\\}")))
+      << name << " not found in " << ZOVAR_PAGE_SCRIPT;
+  std::map<std::string, int> numbers;
+  const std::string body = table[1];
+  const std::regex entry("(\\w+): (\\d+)");
+  for (auto it = std::sregex_iterator(body.begin(), body.end(), entry); it != std::sregex_iterator(); ++it) {
+    numbers[(*it)[1]] = std::stoi((*it)[2]);
+  }
+  return numbers;
+}
+
+TEST(PageKeys, ThePageScriptNumbersKeysAsTheKeyTablesDo) {
+  const std::map<std::string, int> named = {
+      {"Enter", static_cast<int>(PcKey::kEnter)},
+      {"Escape", static_cast<int>(PcKey::kEsc)},
+      {"Backspace", static_cast<int>(PcKey::kBackspace)},
+      {"Tab", static_cast<int>(PcKey::kTab)},
+      {"ArrowUp", static_cast<int>(PcKey::kUp)},
+      {"ArrowDown", static_cast<int>(PcKey::kDown)},
+      {"ArrowLeft", static_cast<int>(PcKey::kLeft)},
+      {"ArrowRight", static_cast<int>(PcKey::kRight)},
+      {"PageUp", static_cast<int>(PcKey::kPgUp)},
+      {"PageDown", static_cast<int>(PcKey::kPgDn)},
+      {"Home", static_cast<int>(PcKey::kHome)},
+      {"End", static_cast<int>(PcKey::kEnd)},
+      {"Insert", static_cast<int>(PcKey::kIns)},
+      {"Delete", static_cast<int>(PcKey::kDel)},
+      {"F1", static_cast<int>(PcKey::kF1)},
+      {"F2", static_cast<int>(PcKey::kF2)},
+      {"F3", static_cast<int>(PcKey::kF3)},
+      {"F4", static_cast<int>(PcKey::kF4)},
+      {"F5", static_cast<int>(PcKey::kF5)},
+      {"F6", static_cast<int>(PcKey::kF6)},
+      {"F7", static_cast<int>(PcKey::kF7)},
+      {"F8", static_cast<int>(PcKey::kF8)},
+      {"F9", static_cast<int>(PcKey::kF9)},
+      {"F10", static_cast<int>(PcKey::kF10)},
+      {"F11", static_cast<int>(PcKey::kF11)},
+      {"F12", static_cast<int>(PcKey::kF12)},
+  };
+  EXPECT_EQ(ScriptTable("NAMED"), named);
+  const std::map<std::string, int> keypad = {
+      {"Numpad0", static_cast<int>(KeypadKey::k0)},
+      {"Numpad1", static_cast<int>(KeypadKey::k1)},
+      {"Numpad2", static_cast<int>(KeypadKey::k2)},
+      {"Numpad3", static_cast<int>(KeypadKey::k3)},
+      {"Numpad4", static_cast<int>(KeypadKey::k4)},
+      {"Numpad5", static_cast<int>(KeypadKey::k5)},
+      {"Numpad6", static_cast<int>(KeypadKey::k6)},
+      {"Numpad7", static_cast<int>(KeypadKey::k7)},
+      {"Numpad8", static_cast<int>(KeypadKey::k8)},
+      {"Numpad9", static_cast<int>(KeypadKey::k9)},
+      {"NumpadDecimal", static_cast<int>(KeypadKey::kPoint)},
+      {"NumpadAdd", static_cast<int>(KeypadKey::kPlus)},
+      {"NumpadSubtract", static_cast<int>(KeypadKey::kMinus)},
+      {"NumpadMultiply", static_cast<int>(KeypadKey::kTimes)},
+      {"NumpadDivide", static_cast<int>(KeypadKey::kDivide)},
+  };
+  EXPECT_EQ(ScriptTable("KEYPAD"), keypad);
 }
 
 }  // namespace

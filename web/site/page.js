@@ -18,7 +18,9 @@
   const STORAGE_KEY = "zovar.files";
   const MODULE_NAME = "mo-zovar.dat";
 
-  // The packed key events the C++ side decodes (web/src/web_keys.h).
+  // The packed key events the C++ side decodes (web/src/page_keys.h).
+  // NAMED numbers the keys as PcKey and KEYPAD as KeypadKey do
+  // (common/machine/host/pc_keys.h); tests/web/page_keys_test.cpp checks it.
   const KIND_CHARACTER = 1, KIND_NAMED = 2, KIND_KEYPAD = 3, KIND_BREAK = 4, KIND_CLOSE = 5;
   const SHIFT = 1 << 20, CTRL = 1 << 21, ALT = 1 << 22, NUM_LOCK = 1 << 23;
   const NAMED = {

@@ -14,7 +14,7 @@ void PageArea(int& width, int& height);
 // Shows `width` x `height` dots of RGBA (red in the lowest byte), the
 // picture of a `frame_width` x `frame_height` frame.
 void PageShow(const uint32_t* rgba, int width, int height, int frame_width, int frame_height);
-// The next key event the page has queued, or -1 (see web_keys.h).
+// The next key event the page has queued, or -1 (see page_keys.h).
 int PageNextKey();
 // Hands the thread to the browser for up to `milliseconds`; a key event
 // ends the sleep early.

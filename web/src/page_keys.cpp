@@ -21,34 +21,12 @@ PageKey DecodePageKey(int event) {
     case PageKeyKind::kNamed:
       if (value <= static_cast<int>(PcKey::kF12)) key.bios = NamedPcKey(static_cast<PcKey>(value), m);
       break;
-    case PageKeyKind::kKeypad: {
-      // With Num Lock its digits and point type themselves, without it they
-      // are the cursor keys they are printed with.
-      static const struct {
-        char digit;
-        PcKey key;
-        uint8_t scan;
-      } kKeypad[] = {{'0', PcKey::kIns, 0x52},   {'1', PcKey::kEnd, 0x4F},  {'2', PcKey::kDown, 0x50},
-                     {'3', PcKey::kPgDn, 0x51},  {'4', PcKey::kLeft, 0x4B}, {'5', PcKey::kEnter, 0x4C},
-                     {'6', PcKey::kRight, 0x4D}, {'7', PcKey::kHome, 0x47}, {'8', PcKey::kUp, 0x48},
-                     {'9', PcKey::kPgUp, 0x49},  {'.', PcKey::kDel, 0x53}};
-      static const struct {
-        char c;
-        uint8_t scan;
-      } kOperators[] = {{'+', 0x4E}, {'-', 0x4A}, {'*', 0x37}, {'/', 0x35}};
-      if (value >= 11 && value <= 14) {
-        key.bios = BiosKey{static_cast<uint8_t>(kOperators[value - 11].c), kOperators[value - 11].scan, true};
-        break;
-      }
-      if (value < 0 || value > 10) break;
-      const auto& k = kKeypad[value];
-      if (num_lock && !m.ctrl && !m.alt) {
-        key.bios = BiosKey{static_cast<uint8_t>(k.digit), k.scan, true};
-      } else if (value != 5) {
-        key.bios = NamedPcKey(k.key, m);
+    case PageKeyKind::kKeypad:
+      // The value is the keypad key's place in the PC keyboard's table.
+      if (value <= static_cast<int>(KeypadKey::kDivide)) {
+        key.bios = KeypadPcKey(static_cast<KeypadKey>(value), num_lock, m);
       }
       break;
-    }
     case PageKeyKind::kCharacter:
       if (value >= 32 && value <= 126) {
         key.bios = CharacterKey(static_cast<char>(value), m);

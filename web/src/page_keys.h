@@ -13,7 +13,7 @@ enum class PageKeyKind {
   kNone = 0,
   kCharacter = 1,  // value: the Unicode character the key types
   kNamed = 2,      // value: a PcKey
-  kKeypad = 3,     // value: the keypad key: 0-9, 10 the point, 11-14 + - * /
+  kKeypad = 3,     // value: a KeypadKey (0-9, the point, + - * /)
   kCtrlBreak = 4,
   kClose = 5,  // the page leaves the program, as closing its window does
 };

@@ -54,6 +54,32 @@ BiosKey CharacterKey(char c, KeyModifiers modifiers);
 
 BiosKey NamedPcKey(PcKey key, KeyModifiers modifiers);
 
+// The keypad's keys.  The page numbers its keypad events in this order
+// (web/site/page.js), so it must not change.
+enum class KeypadKey : uint8_t {
+  k0,
+  k1,
+  k2,
+  k3,
+  k4,
+  k5,
+  k6,
+  k7,
+  k8,
+  k9,
+  kPoint,
+  kPlus,
+  kMinus,
+  kTimes,
+  kDivide,
+};
+
+// A keypad key with Num Lock on or off: with it, the digits and the point
+// type themselves (unless Ctrl or Alt is held), without it they are the
+// cursor keys printed on them, and 5 gives nothing; the operators type
+// themselves either way.
+BiosKey KeypadPcKey(KeypadKey key, bool num_lock, KeyModifiers modifiers);
+
 // The scan code of the key that types a printable ASCII character on a US
 // keyboard, 0 for none.
 uint8_t ScanOfCharacter(char c);
