@@ -1,39 +1,70 @@
 // The PNG output of a rendered frame, through libpng: what --snapshot
-// writes.  Kept apart from the renderer so that a display without libpng
-// (the web page) can draw frames all the same.
-#include <png.h>
-
+// and the window's screenshots write.  Kept apart from the renderer so
+// that a display without libpng (the web page) can draw frames all the
+// same.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "output_file.h"
+#include "png_writer.h"
 #include "vga_render.h"
 
-bool WritePng(const Frame& frame, const char* path, std::string* error) {
-  auto fail = [&](const std::string& why) {
-    if (error) *error = why;
-    return false;
-  };
+namespace {
+
+void WriteData(png_structp png, png_bytep data, size_t length) {
+  auto* stream = static_cast<PngStream*>(png_get_io_ptr(png));
+  if (std::fwrite(data, 1, length, stream->file) != length) {
+    stream->error = std::strerror(errno);
+    png_error(png, "the write failed");
+  }
+}
+
+void FlushData(png_structp png) {
+  auto* stream = static_cast<PngStream*>(png_get_io_ptr(png));
+  if (std::fflush(stream->file) != 0) {
+    stream->error = std::strerror(errno);
+    png_error(png, "the write failed");
+  }
+}
+
+[[noreturn]] void KeepError(png_structp png, png_const_charp message) {
+  auto* stream = static_cast<PngStream*>(png_get_error_ptr(png));
+  if (stream->error.empty()) stream->error = message;
+  png_longjmp(png, 1);
+}
+
+void DropWarning(png_structp, png_const_charp) {}
+
+}  // namespace
+
+png_structp CreatePngWriter(PngStream& stream) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &stream, KeepError, DropWarning);
+  if (png) png_set_write_fn(png, &stream, WriteData, FlushData);
+  return png;
+}
+
+bool WritePng(const Frame& frame, std::FILE* file, std::string& error) {
   if (frame.width <= 0 || frame.height <= 0 ||
       frame.rgb.size() != static_cast<size_t>(frame.width) * frame.height * 3) {
-    return fail("the frame is empty");
+    error = "the frame is empty";
+    return false;
   }
-  FILE* file = std::fopen(path, "wb");
-  if (!file) return fail(std::strerror(errno));
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  PngStream stream;
+  stream.file = file;
+  png_structp png = CreatePngWriter(stream);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_write_struct(&png, nullptr);
-    std::fclose(file);
-    return fail("out of memory");
+    error = "out of memory";
+    return false;
   }
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return fail("the PNG could not be written");
+    error = stream.error;
+    return false;
   }
-  png_init_io(png, file);
   png_set_IHDR(png, info, frame.width, frame.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -42,6 +73,10 @@ bool WritePng(const Frame& frame, const char* path, std::string* error) {
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (std::fclose(file) != 0) return fail(std::strerror(errno));
   return true;
+}
+
+bool WritePng(const Frame& frame, const std::string& path, std::string& error) {
+  OutputFile file;
+  return file.Open(path, error) && WritePng(frame, file.Stream(), error) && file.Commit(error);
 }

@@ -1,10 +1,13 @@
 // What a run leaves for scripts and tests: the machine's state as JSON
 // (--dump) and a picture of the screen (--snapshot); the tall picture
 // (--tall-snapshot) has a file of its own.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "host_displays.h"
+#include "output_file.h"
 #include "vga_render.h"
 
 namespace {
@@ -48,23 +51,24 @@ void WriteDump(const std::string& path, int code) {
           ",\"end\":" + std::to_string(video.cursor_end) +
           ",\"hidden\":" + ((video.cursor_start & 0x20) ? "true" : "false") + "}";
   json += ",\"keys_left\":" + std::to_string(ScriptKeysLeft()) + "}\n";
-  FILE* f = std::fopen(path.c_str(), "wb");
-  bool written = f != nullptr;
-  if (f) {
-    written = std::fwrite(json.data(), 1, json.size(), f) == json.size();
-    written = std::fclose(f) == 0 && written;  // closed even when the write failed
+  OutputFile file;
+  std::string error;
+  if (file.Open(path, error)) {
+    if (std::fwrite(json.data(), 1, json.size(), file.Stream()) != json.size()) {
+      error = std::strerror(errno);
+    } else if (file.Commit(error)) {
+      return;
+    }
   }
-  if (!written) {
-    std::fprintf(stderr, "%s: cannot write the dump %s\n", ProgramName().c_str(),
-                 QuoteForMessage(path).c_str());
-  }
+  std::fprintf(stderr, "%s: cannot write the dump %s: %s\n", ProgramName().c_str(),
+               QuoteForMessage(path).c_str(), error.c_str());
 }
 
 void WriteSnapshot(const std::string& path) {
   Frame frame;
   RenderFrame(CurrentVideo(), true, frame);
   std::string error;
-  if (!WritePng(frame, path.c_str(), &error)) {
+  if (!WritePng(frame, path, error)) {
     std::fprintf(stderr, "%s: cannot write the snapshot %s: %s\n", ProgramName().c_str(),
                  QuoteForMessage(path).c_str(), error.c_str());
   }

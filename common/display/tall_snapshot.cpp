@@ -5,15 +5,13 @@
 // hundreds of megabytes as RGB: the picture is written as an indexed PNG
 // (the 16 attribute colours) scan line by scan line as the rows are drawn,
 // with the fastest compression, so that it never lies whole in memory.
-#include <png.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "host_displays.h"
+#include "output_file.h"
+#include "png_writer.h"
 #include "vga_render.h"
 
 namespace {
@@ -35,7 +33,9 @@ bool WriteTallPng(FILE* file, const VideoState& video, std::string& error) {
     return false;
   }
 
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  PngStream stream;
+  stream.file = file;
+  png_structp png = CreatePngWriter(stream);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_write_struct(&png, nullptr);
@@ -45,10 +45,9 @@ bool WriteTallPng(FILE* file, const VideoState& video, std::string& error) {
   std::vector<uint8_t> line(kWidth);
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    error = "the PNG could not be written";
+    error = stream.error;
     return false;
   }
-  png_init_io(png, file);
   // libpng refuses pictures taller than a million lines unless told.
   png_set_user_limits(png, kWidth, PNG_UINT_31_MAX);
   png_set_compression_level(png, 1);
@@ -100,19 +99,8 @@ void WriteTallSnapshot(const std::string& path) {
     return;
   }
   std::string error;
-  FILE* file = std::fopen(path.c_str(), "wb");
-  bool written = file != nullptr;
-  if (!file) error = std::strerror(errno);
-  if (file) {
-    written = WriteTallPng(file, video, error);
-    if (std::fclose(file) != 0 && written) {
-      error = std::strerror(errno);
-      written = false;
-    }
-    // Half a picture is no picture.
-    if (!written) std::remove(path.c_str());
-  }
-  if (!written) {
+  OutputFile file;
+  if (!file.Open(path, error) || !WriteTallPng(file.Stream(), video, error) || !file.Commit(error)) {
     std::fprintf(stderr, "%s: cannot write the tall snapshot %s: %s\n", ProgramName().c_str(),
                  QuoteForMessage(path).c_str(), error.c_str());
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -49,5 +50,9 @@ int CursorColumnOnLine(const VideoState& video, bool blink_on, int row, int line
 // A 6-bit DAC value scaled to 8 bits with rounding.
 inline uint8_t Dac6To8(uint8_t v) { return static_cast<uint8_t>((v * 255 + 31) / 63); }
 
-// Writes the frame as a PNG file; false with `error` set on failure.
-bool WritePng(const Frame& frame, const char* path, std::string* error);
+// Writes the frame as a PNG file, whole or not at all (output_file.h);
+// false with `error` set on failure.
+bool WritePng(const Frame& frame, const std::string& path, std::string& error);
+// Writes the frame as a PNG picture to `file`; false with `error` set on
+// failure.
+bool WritePng(const Frame& frame, std::FILE* file, std::string& error);

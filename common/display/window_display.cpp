@@ -25,6 +25,7 @@
 #include "held_keys.h"
 #include "host_displays.h"
 #include "monotonic_clock.h"
+#include "output_file.h"
 #include "scroll_view.h"
 #include "shown_state.h"
 #include "vga_render.h"
@@ -480,23 +481,34 @@ class WindowDisplay : public Display {
 
   // Writes the picture as shown (the frame last drawn, in its blink
   // phase) to the first free numbered name in the directory the program
-  // was started in, and says so in the title for a moment.
+  // was started in, and says so in the title for a moment.  The name is
+  // taken only by a whole picture: one that could not be written leaves
+  // no file and its number free.
   void TakeScreenshot() {
     if (frame_.rgb.empty()) RenderFrame(CurrentVideo(), BlinkOn(), frame_);
-    std::string title;
+    std::string error = "no free name";
     std::string name;
+    OutputFile file;
+    bool begun = false;
     for (int number = 1; number <= 9999 && name.empty(); ++number) {
       char candidate[64];
       std::snprintf(candidate, sizeof candidate, "%s-%03d.png", ProgramName().c_str(), number);
+      const std::string path = PathFromStartDirectory(candidate);
       struct stat st;
-      if (lstat(PathFromStartDirectory(candidate).c_str(), &st) != 0 && errno == ENOENT) name = candidate;
+      if (lstat(path.c_str(), &st) == 0 || errno != ENOENT) continue;
+      if (!begun) {
+        if (!file.Open(path, error) || !WritePng(frame_, file.Stream(), error)) break;
+        begun = true;
+      }
+      bool taken = false;
+      if (file.CommitNew(path, taken, error)) {
+        name = candidate;
+      } else if (!taken) {
+        break;
+      }
     }
-    std::string error = "no free name";
-    if (!name.empty() && WritePng(frame_, PathFromStartDirectory(name).c_str(), &error)) {
-      title = ProgramName() + " (screenshot " + name + ")";
-    } else {
-      title = ProgramName() + " (no screenshot: " + error + ")";
-    }
+    const std::string title = name.empty() ? ProgramName() + " (no screenshot: " + error + ")"
+                                           : ProgramName() + " (screenshot " + name + ")";
     SDL_SetWindowTitle(window_, title.c_str());
     title_until_ns_ = MonotonicNs() + kScreenshotTitleNs;
   }

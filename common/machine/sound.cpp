@@ -63,9 +63,10 @@ void WriteRecording(Machine& m, bool complete) noexcept {
   SoundState& sound = m.sound;
   bool written = false;
   bool out_of_memory = !complete;
+  std::string error;
   if (complete) {
     try {
-      written = WriteWavFile(m.options.audio_out, sound.recorded, sound.rate);
+      written = WriteWavFile(m.options.audio_out, sound.recorded, sound.rate, error);
     } catch (const std::bad_alloc&) {
       out_of_memory = true;
     }
@@ -74,8 +75,8 @@ void WriteRecording(Machine& m, bool complete) noexcept {
   if (written) return;
   const char* what = out_of_memory ? "not enough memory to write the music" : "cannot write the music";
   try {
-    std::fprintf(stderr, "%s: %s to %s\n", m.program_name.c_str(), what,
-                 QuoteForMessage(m.options.audio_out).c_str());
+    std::fprintf(stderr, "%s: %s to %s%s%s\n", m.program_name.c_str(), what,
+                 QuoteForMessage(m.options.audio_out).c_str(), error.empty() ? "" : ": ", error.c_str());
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "%s: %s\n", m.program_name.c_str(), what);
   }

@@ -1,6 +1,10 @@
 #include "wav_file.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+#include "output_file.h"
 
 namespace {
 
@@ -10,7 +14,8 @@ void PutLittle(std::vector<uint8_t>& out, uint32_t value, int bytes) {
 
 }  // namespace
 
-bool WriteWavFile(const std::string& path, const std::vector<int16_t>& samples, int rate) {
+bool WriteWavFile(const std::string& path, const std::vector<int16_t>& samples, int rate,
+                  std::string& error) {
   const uint32_t data_bytes = static_cast<uint32_t>(samples.size() * 2);
   std::vector<uint8_t> header;
   header.insert(header.end(), {'R', 'I', 'F', 'F'});
@@ -26,8 +31,11 @@ bool WriteWavFile(const std::string& path, const std::vector<int16_t>& samples, 
   header.insert(header.end(), {'d', 'a', 't', 'a'});
   PutLittle(header, data_bytes, 4);
   for (int16_t sample : samples) PutLittle(header, static_cast<uint16_t>(sample), 2);
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  const bool written = std::fwrite(header.data(), 1, header.size(), file) == header.size();
-  return std::fclose(file) == 0 && written;
+  OutputFile file;
+  if (!file.Open(path, error)) return false;
+  if (std::fwrite(header.data(), 1, header.size(), file.Stream()) != header.size()) {
+    error = std::strerror(errno);
+    return false;
+  }
+  return file.Commit(error);
 }

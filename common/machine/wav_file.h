@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
-// Writes 16-bit mono PCM samples at `rate` samples a second.  Returns false
-// when the file cannot be written.
-bool WriteWavFile(const std::string& path, const std::vector<int16_t>& samples, int rate);
+// Writes 16-bit mono PCM samples at `rate` samples a second, whole or not
+// at all (output_file.h).  Returns false with `error` set (the system's
+// reason) when the file cannot be written; whatever had its name is then
+// as it was.
+bool WriteWavFile(const std::string& path, const std::vector<int16_t>& samples, int rate, std::string& error);

@@ -217,7 +217,7 @@ TEST(RenderTest, PngHoldsTheFrame) {
   RenderFrame(a.video, true, f);
   const std::string path = testing::TempDir() + "render_test.png";
   std::string error;
-  ASSERT_TRUE(WritePng(f, path.c_str(), &error)) << error;
+  ASSERT_TRUE(WritePng(f, path, error)) << error;
 
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
@@ -230,7 +230,7 @@ TEST(RenderTest, PngHoldsTheFrame) {
   EXPECT_EQ(back, f.rgb);
   std::remove(path.c_str());
 
-  EXPECT_FALSE(WritePng(f, "/nonexistent-folder/x.png", &error));
+  EXPECT_FALSE(WritePng(f, std::string("/nonexistent-folder/x.png"), error));
   EXPECT_FALSE(error.empty());
 }
 

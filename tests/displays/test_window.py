@@ -5,6 +5,7 @@ import glob
 import json
 import math
 import os
+import resource
 import subprocess
 import tempfile
 import unittest
@@ -292,6 +293,29 @@ class ScreenSizesTest(unittest.TestCase):
         proc.wait(timeout=60)
         # The program saw no key.
         self.assertEqual(listed_keys(dump), "")
+
+    def test_a_screenshot_the_disk_will_not_take_leaves_no_file_and_its_number_free(self):
+        xserver = XServer("1024x768x24")
+        self.addCleanup(xserver.close)
+        proc, window = self.start(xserver)
+        before = sorted(os.listdir(self.tmp.name))
+        # Past a file-size limit a write fails as on a full disk.
+        resource.prlimit(proc.pid, resource.RLIMIT_FSIZE, (1024, resource.RLIM_INFINITY))
+        xserver.type_keys(window, "ctrl+F5")
+        titled = wait_until(lambda: xserver.run("xdotool", "search", "--name",
+                                                r"^display_probe \(no screenshot: File too large\)$").split())
+        self.assertTrue(titled, "the title never said the screenshot failed")
+        self.assertEqual(sorted(os.listdir(self.tmp.name)), before)
+        resource.prlimit(proc.pid, resource.RLIMIT_FSIZE, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
+        xserver.type_keys(window, "ctrl+F5")
+        name = "display_probe-001.png"
+        titled = wait_until(lambda: xserver.run("xdotool", "search", "--name",
+                                                r"^display_probe \(screenshot %s\)$" % name).split())
+        self.assertTrue(titled, "the title never named " + name)
+        self.assertEqual(sorted(os.listdir(self.tmp.name)), sorted(before + [name]))
+        self.assertEqual(Image.open(os.path.join(self.tmp.name, name)).convert("RGB").tobytes(), self.own.tobytes())
+        xserver.type_keys(window, "Escape")
+        proc.wait(timeout=60)
 
 
 def kms_device():
