@@ -291,6 +291,11 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::vector<s
       }
       options.snapshot = from_start(value);
     } else if (name == "--tall-snapshot" && has_value && !value.empty()) {
+      if (!NamesPng(value)) {
+        error = "bad host option " + QuoteForMessage(arg) +
+                ": a tall snapshot is a PNG picture, its name ends in .png";
+        return false;
+      }
       options.tall_snapshot = from_start(value);
     } else if (name == "--scrollback" && has_value) {
       if (!ParseMs(value, options.scrollback_rows) ||

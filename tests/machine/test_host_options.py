@@ -43,7 +43,8 @@ class HostOptions(unittest.TestCase):
         for bad in ["--display=tv", "--keys={Nope}", "--keys-file=/nonexistent/keys", "--keys-file=" + os.path.dirname(os.path.abspath(__file__)), "--idle-limit=soon",
                     "--adapter=hercules", "--frobnicate", "--display=tv\nset", "--keys={Ent\ner}",
                     "--keys={wait:99999999999999999999}a", "--scale=huge", "--colors=8", "--colors=",
-                    "--snapshot=screen.jpg", "--snapshot=png", "--snapshot=x.png.txt"]:
+                    "--snapshot=screen.jpg", "--snapshot=png", "--snapshot=x.png.txt",
+                    "--tall-snapshot=foo.txt", "--tall-snapshot=png"]:
             with self.subTest(option=bad):
                 proc = subprocess.run([program("machine_probe"), bad], capture_output=True, text=True)
                 self.assertEqual(proc.returncode, 2)
