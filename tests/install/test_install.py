@@ -177,22 +177,41 @@ class InstalledTree(unittest.TestCase):
                 self.assertIn(fields["Categories"].split(";")[0], ("Game", "Graphics"))
                 if p == "musintro":
                     self.assertEqual(fields["Path"], self.path("share", "zovar"))
-                elif p in ("tarquell", "morgavel", "ombrisk"):
-                    self.assertIn('cd \\\\"\\\\$HOME\\\\"', fields["Exec"])
 
-    def test_desktop_entry_for_the_home_folder_starts_there(self):
-        # The Exec line, unquoted as a desktop would, runs the program in
-        # $HOME: a stand-in program shows where it was started.
-        entry = read(self.path("share", "applications", "zovar-tarquell.desktop"))
-        exec_line = re.search(r"^Exec=(.*)$", entry, re.M).group(1)
-        unescaped = exec_line.replace("\\\\", "\\")
-        command = re.match(r'sh -c "(.*)"$', unescaped).group(1)
-        command = re.sub(r'\\(["`$\\])', r"\1", command)
-        self.assertEqual(command.split(" && exec ")[0], 'cd "$HOME"')
-        with tempfile.TemporaryDirectory() as home:
-            proc = subprocess.run(["sh", "-c", command.split(" && exec ")[0] + " && pwd"],
-                                  env=dict(os.environ, HOME=home), capture_output=True, text=True)
-            self.assertEqual(proc.stdout.strip(), os.path.realpath(home))
+    def test_desktop_entries_for_the_home_folder_start_there(self):
+        # The Exec line, read as a desktop reads it, runs the program in
+        # $HOME whatever HOME holds: a stand-in for the program says where
+        # it was started.  A HOME that cd could take as an option, or "-"
+        # (the previous folder), is a folder's name like any other; an
+        # empty or missing one leaves the folder the desktop started in.
+        with tempfile.TemporaryDirectory() as start:
+            start = os.path.realpath(start)
+            for name in ("home", "-", "-P"):
+                os.mkdir(os.path.join(start, name))
+            cases = [  # (HOME, or None for none, where the program starts)
+                (os.path.join(start, "home"), os.path.join(start, "home")),
+                ("-", os.path.join(start, "-")),
+                ("-P", os.path.join(start, "-P")),
+                ("", start),
+                (None, start),
+            ]
+            for p in ("tarquell", "morgavel", "ombrisk"):
+                fields = dict(line.split("=", 1) for line in
+                              read(self.path("share", "applications", "zovar-" + p + ".desktop")).splitlines()
+                              if "=" in line)
+                argv = exec_arguments(fields["Exec"])
+                self.assertEqual(argv[:2], ["sh", "-c"])
+                command, _, started = argv[2].partition(" && exec ")
+                self.assertTrue(started.endswith(" --display=window"), argv)
+                for home, expected in cases:
+                    with self.subTest(entry=p, home=home):
+                        env = {k: v for k, v in os.environ.items() if k != "HOME"}
+                        env["OLDPWD"] = "/"
+                        if home is not None:
+                            env["HOME"] = home
+                        proc = subprocess.run(["sh", "-c", command + " && pwd"], cwd=start, env=env,
+                                              capture_output=True, text=True)
+                        self.assertEqual((proc.stdout.strip(), proc.stderr), (expected, ""))
 
     @unittest.skipUnless(os.path.exists("/usr/share/bash-completion/bash_completion"), "bash-completion is not installed")
     def test_bash_completion_of_host_options_and_values(self):
