@@ -168,4 +168,5 @@ constexpr char kUsage[] =
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunProgram(argc, argv, "tarquell", TarquellMain, kUsage); }
+// The program's entry: the host's main and the page start it by this name.
+int TarquellEntry(int argc, char** argv) { return RunProgram(argc, argv, "tarquell", TarquellMain, kUsage); }

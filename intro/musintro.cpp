@@ -31,4 +31,5 @@ constexpr char kUsage[] =
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunProgram(argc, argv, "musintro", MusintroMain, kUsage); }
+// The program's entry: the host's main and the page start it by this name.
+int MusintroEntry(int argc, char** argv) { return RunProgram(argc, argv, "musintro", MusintroMain, kUsage); }

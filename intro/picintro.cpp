@@ -26,4 +26,5 @@ constexpr char kUsage[] =
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunProgram(argc, argv, "picintro", PicintroMain, kUsage); }
+// The program's entry: the host's main and the page start it by this name.
+int PicintroEntry(int argc, char** argv) { return RunProgram(argc, argv, "picintro", PicintroMain, kUsage); }

@@ -153,4 +153,5 @@ constexpr char kUsage[] =
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunProgram(argc, argv, "morgavel", morgavel::MorgavelMain, kUsage); }
+// The program's entry: the host's main and the page start it by this name.
+int MorgavelEntry(int argc, char** argv) { return RunProgram(argc, argv, "morgavel", morgavel::MorgavelMain, kUsage); }

@@ -139,4 +139,5 @@ constexpr char usage[] =
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunProgram(argc, argv, "ombrisk", ombrisk::ombrisk_main, usage); }
+// The program's entry: the host's main and the page start it by this name.
+int OmbriskEntry(int argc, char** argv) { return RunProgram(argc, argv, "ombrisk", ombrisk::ombrisk_main, usage); }

@@ -5,9 +5,12 @@
 #
 #   web/build.sh [OUT]      (default: build-web/site)
 #
-# Needs Debian's emscripten (tools/setup.sh installs it) and a native build
-# of the package for its generated sources: ZOVAR_NATIVE_BUILD names one,
-# otherwise one is made in build-web/native.  libxmp is built for
+# The page is the root project configured with emcmake.  Its assets are
+# built by the package's own tools, which run on the host, so a native
+# build of the package provides them: ZOVAR_NATIVE_BUILD names one (made
+# with any generator), otherwise one is made in build-web/native; only its
+# tools are built.  Needs Debian's emscripten (tools/setup.sh installs
+# it).  libxmp is built for
 # WebAssembly from Debian's own source package, fetched through a private
 # list of package sources under build-web/apt (the system's lists are left
 # alone).
@@ -37,12 +40,13 @@ for tool in emcc emcmake emconfigure emmake dpkg-source; do
   command -v "$tool" >/dev/null || { echo "web/build.sh: skipped: $tool not found (tools/setup.sh --for-tests installs it)" >&2; exit 77; }
 done
 
-# The native build: the generated sources, the module and the tools.
+# The host's tools, from a native build of any generator: a tree that is
+# not configured yet is configured with Ninja.
 native=${ZOVAR_NATIVE_BUILD:-$work/native}
-if [ ! -f "$native/build.ninja" ]; then
+if [ ! -f "$native/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZOVAR_BENCH=OFF >/dev/null
 fi
-cmake --build "$native" --target tarquell morgavel picintro musintro ombrisk musintro_module >/dev/null
+cmake --build "$native" --target zovar_host_tools >/dev/null
 native=$(cd "$native" && pwd)
 
 # libxmp from Debian's source package, built once.
@@ -70,18 +74,23 @@ if [ ! -f "$xmp_prefix/lib/libxmp.a" ]; then
     { echo "web/build.sh: libxmp did not build (see $work/libxmp-*.log)" >&2; exit 1; }
 fi
 
-# The module.
+# The module: the root project, configured with emcmake.
 wasm=$work/wasm
-emcmake cmake -S "$root/web" -B "$wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DZOVAR_NATIVE_BUILD="$native" -DZOVAR_XMP_PREFIX="$xmp_prefix" >/dev/null
-cmake --build "$wasm"
+# A tree configured from another source folder (web/ alone, as the page
+# was once built) is made anew.
+if [ -f "$wasm/CMakeCache.txt" ] && ! grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$root" "$wasm/CMakeCache.txt"; then
+  rm -rf "$wasm"
+fi
+emcmake cmake -S "$root" -B "$wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DZOVAR_HOST_TOOLS="$native/zovar-host-tools.cmake" -DZOVAR_XMP_PREFIX="$xmp_prefix" >/dev/null
+cmake --build "$wasm" --target zovar musintro_module
 
 # The site.
 mkdir -p "$out/data"
-cp "$wasm/zovar.js" "$wasm/zovar.wasm" "$out/"
+cp "$wasm/bin/zovar.js" "$wasm/bin/zovar.wasm" "$out/"
 cp "$root"/web/site/* "$out/"
 cp "$root/tests/ombrisk/fixtures/SAMPLE.ZVR" "$out/data/SAMPLE.ZVR"
-cp "$native/bin/mo-zovar.dat" "$out/data/mo-zovar.dat"
+cp "$wasm/bin/mo-zovar.dat" "$out/data/mo-zovar.dat"
 # A gzip -9 copy beside each file a server should send compressed, for
 # web/serve.sh and for static hosts that serve precompressed files.
 for file in "$out"/*.wasm "$out"/*.js "$out"/*.html "$out"/*.css; do

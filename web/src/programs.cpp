@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-// The programs' entries (their main functions, renamed by the web build).
+// The programs' entries, in their libraries (the native mains call them too).
 int TarquellEntry(int argc, char** argv);
 int MorgavelEntry(int argc, char** argv);
 int PicintroEntry(int argc, char** argv);
