@@ -154,4 +154,6 @@ constexpr char kUsage[] =
 }  // namespace
 
 // The program's entry: the host's main and the page start it by this name.
-int MorgavelEntry(int argc, char** argv) { return RunProgram(argc, argv, "morgavel", morgavel::MorgavelMain, kUsage); }
+int MorgavelEntry(int argc, char** argv) {
+  return RunProgram(argc, argv, "morgavel", morgavel::MorgavelMain, kUsage);
+}
