@@ -140,6 +140,6 @@ constexpr char usage[] =
 }  // namespace
 
 // The program's entry: the host's main and the page start it by this name.
-int OmbriskEntry(int argc, char** argv) {
+int ombrisk_entry(int argc, char** argv) {
   return RunProgram(argc, argv, "ombrisk", ombrisk::ombrisk_main, usage);
 }

@@ -10,7 +10,7 @@ int TarquellEntry(int argc, char** argv);
 int MorgavelEntry(int argc, char** argv);
 int PicintroEntry(int argc, char** argv);
 int MusintroEntry(int argc, char** argv);
-int OmbriskEntry(int argc, char** argv);
+int ombrisk_entry(int argc, char** argv);
 
 namespace {
 
@@ -21,7 +21,7 @@ struct Program {
 
 constexpr Program kPrograms[] = {
     {"tarquell", TarquellEntry}, {"morgavel", MorgavelEntry}, {"picintro", PicintroEntry},
-    {"musintro", MusintroEntry}, {"ombrisk", OmbriskEntry},
+    {"musintro", MusintroEntry}, {"ombrisk", ombrisk_entry},
 };
 
 }  // namespace
@@ -36,6 +36,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int zovar_run(const char* name, const char* keys
     std::vector<std::string> words = {program.name, "--display=window"};
     if (scripted) words.push_back(std::string("--keys=") + keys);
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     return program.entry(static_cast<int>(words.size()), argv.data());
