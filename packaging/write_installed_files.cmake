@@ -58,6 +58,7 @@ string(REGEX REPLACE "\n$" "" HOST_OPTIONS "${HOST_OPTIONS}")
 foreach(program tarquell morgavel picintro musintro ombrisk)
   zovar_exec_quoted("${ZOVAR_BINDIR}/${program}" ZOVAR_EXEC_PROGRAM)
   zovar_exec_shell_word("${ZOVAR_BINDIR}/${program}" ZOVAR_EXEC_SHELL_PROGRAM)
+  zovar_exec_shell_word("${ZOVAR_DATADIR}" ZOVAR_EXEC_SHELL_DATADIR)
   zovar_write_installed("${ZOVAR_PACKAGING_DIR}/desktop/${program}.desktop.in"
                         "${ZOVAR_APPSDIR_ABS}/zovar-${program}.desktop")
   zovar_write_installed("${ZOVAR_PACKAGING_DIR}/man/${program}.1.in"

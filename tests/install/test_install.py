@@ -76,6 +76,7 @@ class InstalledTree(unittest.TestCase):
         expected += [os.path.join("share", "man", "man1", p + ".1") for p in PROGRAMS]
         expected += [os.path.join("share", "applications", "zovar-" + p + ".desktop") for p in PROGRAMS]
         expected += [os.path.join("share", "bash-completion", "completions", p) for p in PROGRAMS]
+        expected += ["share/mime/packages/zovar.xml"]
         expected += ["share/zovar/mo-zovar.dat", "share/zovar/SAMPLE.ZVR",
                      "share/icons/hicolor/48x48/apps/zovar.png", "share/icons/hicolor/scalable/apps/zovar.svg",
                      "share/doc/zovar/README.md", "share/doc/zovar/LICENSE", "share/doc/zovar/copyright"]
@@ -172,7 +173,11 @@ class InstalledTree(unittest.TestCase):
                 self.assertIn(self.path("bin", p), fields["Exec"])
                 self.assertIn("--display=window", fields["Exec"])
                 self.assertEqual(fields["Icon"], "zovar")
-                self.assertNotIn("MimeType", fields)
+                # ombrisk opens the art types of the package's MIME file.
+                if p == "ombrisk":
+                    self.assertEqual(fields["MimeType"], "text/x-zovar-ansi;text/x-zovar-art;")
+                else:
+                    self.assertNotIn("MimeType", fields)
                 # Every entry sits in the desktop's Games or Graphics menu.
                 self.assertIn(fields["Categories"].split(";")[0], ("Game", "Graphics"))
                 if p == "musintro":
@@ -195,7 +200,7 @@ class InstalledTree(unittest.TestCase):
                 ("", start),
                 (None, start),
             ]
-            for p in ("tarquell", "morgavel", "ombrisk"):
+            for p in ("tarquell", "morgavel"):
                 fields = dict(line.split("=", 1) for line in
                               read(self.path("share", "applications", "zovar-" + p + ".desktop")).splitlines()
                               if "=" in line)
@@ -212,6 +217,66 @@ class InstalledTree(unittest.TestCase):
                         proc = subprocess.run(["sh", "-c", command + " && pwd"], cwd=start, env=env,
                                               capture_output=True, text=True)
                         self.assertEqual((proc.stdout.strip(), proc.stderr), (expected, ""))
+
+    def test_ombrisk_entry_opens_the_file_it_is_given(self):
+        # The Exec line, read as a desktop reads it and given a file (%f)
+        # or none, run with a stand-in for ombrisk that says where it was
+        # started and with what; then the real ombrisk started the same way
+        # lists the file highlighted, and Enter shows it.
+        entry = self.path("share", "applications", "zovar-ombrisk.desktop")
+        fields = dict(line.split("=", 1) for line in read(entry).splitlines() if "=" in line)
+        argv = exec_arguments(fields["Exec"])
+        self.assertEqual(argv[:2], ["sh", "-c"])
+        self.assertEqual(argv[-1], "%f")
+        program = self.path("bin", "ombrisk")
+        self.assertIn(program, argv[2])
+        with tempfile.TemporaryDirectory() as tmp:
+            tmp = os.path.realpath(tmp)
+            stand_in = os.path.join(tmp, "stand-in")
+            with open(stand_in, "w") as f:
+                f.write('#!/bin/sh\npwd\nprintf "%s\\n" "$@"\n')
+            os.chmod(stand_in, 0o755)
+            art = os.path.join(tmp, "-art folder")
+            os.mkdir(art)
+            for name in ("WAVE.ANS", "-x.ans", "other.zvr"):
+                with open(os.path.join(art, name), "wb") as f:
+                    f.write(b"\x1b[1;33mZOVAR " + name.encode() + b"\x1b[0m\r\n")
+            cases = [  # the file given (None: started bare), where and with what
+                (os.path.join(art, "WAVE.ANS"), art, ["--display=window", "--", "WAVE.ANS"]),
+                (os.path.join(art, "-x.ans"), art, ["--display=window", "--", "-x.ans"]),
+                (None, self.path("share", "zovar"), ["--display=window"]),
+            ]
+            for given, folder, arguments in cases:
+                with self.subTest(given=given):
+                    command = argv[:3] + argv[3:-1] + ([given] if given else [])
+                    command[2] = command[2].replace(program, stand_in)
+                    proc = subprocess.run(command, cwd="/", capture_output=True, text=True)
+                    self.assertEqual((proc.stdout.splitlines(), proc.stderr), ([folder] + arguments, ""))
+                    # The real program, headless, Enter and a key to come
+                    # back: the file is the one listed and the one shown.
+                    options = ["--keys={Enter}{wait:500}x", "--stop-at=5000"]
+                    code, rows = run_headless(program, folder, options, arguments[1:])
+                    self.assertEqual(code, 124)
+                    if given:
+                        self.assertIn(os.path.basename(given).upper(), rows[4])
+                        self.assertNotIn("OTHER.ZVR", "\n".join(rows))
+                    else:
+                        self.assertIn("SAMPLE.ZVR", "\n".join(rows))
+            _, rows = run_headless(program, art, ["--keys={Enter}", "--idle-limit=500"], ["--", "WAVE.ANS"])
+            self.assertIn("ZOVAR WAVE.ANS", rows[0])
+
+    @unittest.skipUnless(tool("update-mime-database"), "shared-mime-info is not installed")
+    def test_the_art_types_are_read_by_the_desktop(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            mime = os.path.join(tmp, "mime")
+            shutil.copytree(self.path("share", "mime"), mime)
+            proc = subprocess.run(["update-mime-database", "-V", mime], capture_output=True, text=True)
+            self.assertEqual(proc.returncode, 0, proc.stderr)
+            self.assertNotIn("Warning", proc.stdout + proc.stderr)
+            globs = read(os.path.join(mime, "globs2")).splitlines()
+            self.assertIn("50:text/x-zovar-ansi:*.ans", globs)
+            self.assertIn("50:text/x-zovar-art:*.zvr", globs)
+            self.assertFalse(any(":*.asc" in line for line in globs), globs)
 
     @unittest.skipUnless(os.path.exists("/usr/share/bash-completion/bash_completion"), "bash-completion is not installed")
     def test_bash_completion_of_host_options_and_values(self):
@@ -307,7 +372,11 @@ class PrefixWithSpaces(unittest.TestCase):
                     self.assertEqual(proc.stdout + proc.stderr, "")
                     fields = dict(line.split("=", 1) for line in read(entry).splitlines() if "=" in line)
                     argv = exec_arguments(fields["Exec"])
-                    if argv[0] == "sh":
+                    if argv[-1] == "%f":
+                        # Started bare, as from the menu: the desktop drops %f.
+                        argv = argv[:-1]
+                        self.assertIn(" --display=window", argv[2])
+                    elif argv[0] == "sh":
                         self.assertEqual(argv[1], "-c")
                         self.assertTrue(argv[2].endswith(" --display=window"), argv)
                     else:
