@@ -75,9 +75,10 @@ void WriteSnapshot(const std::string& path) {
 }
 
 std::function<void(int code)> RunOutputs(const HostOptions& options) {
-  return [snapshot = options.snapshot, tall = options.tall_snapshot, dump = options.dump](int code) {
+  return [snapshot = options.snapshot, tall = options.tall_snapshot, trim = options.tall_snapshot_trim,
+          dump = options.dump](int code) {
     if (!snapshot.empty()) WriteSnapshot(snapshot);
-    if (!tall.empty()) WriteTallSnapshot(tall);
+    if (!tall.empty()) WriteTallSnapshot(tall, trim);
     if (!dump.empty()) WriteDump(dump, code);
   };
 }

@@ -3,8 +3,11 @@
 //
 // A long piece of art keeps tens of thousands of rows, a picture of
 // hundreds of megabytes as RGB: the picture is written as an indexed PNG
-// (the 16 attribute colours) scan line by scan line as the rows are drawn,
-// with the fastest compression, so that it never lies whole in memory.
+// scan line by scan line as the rows are drawn, so that it never lies
+// whole in memory.  Its palette holds only the colours the rows show, so
+// that a piece in two colours takes one bit a dot and one in four two bits;
+// most art uses more and takes four.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,27 +15,185 @@
 #include "host_displays.h"
 #include "output_file.h"
 #include "png_writer.h"
+#include "tall_picture.h"
 #include "vga_render.h"
 
 namespace {
 
-constexpr int kWidth = 720;
-constexpr int kScreenLines = 400;
+constexpr int kWidth = kTextFrameWidth;
+constexpr int kScreenLines = kTextFrameHeight;
 
-// Writes the picture to `file`; false with `error` set on failure.
-bool WriteTallPng(FILE* file, const VideoState& video, std::string& error) {
-  const ScrollbackState kept = CurrentScrollback();
-  const int cell_height = TextCellHeight(video);
-  const int rows = TextRowsShown(video);
-  // Lines below the screen's rows (none in the modes the BIOS sets) are
-  // black, as on the screen: a seventeenth colour then.
-  const int black_lines = kScreenLines - rows * cell_height;
-  const uint64_t height = static_cast<uint64_t>(kept.rows) * cell_height + kScreenLines;
-  if (height > PNG_UINT_31_MAX) {
-    error = "the picture would be too tall for a PNG";
-    return false;
+// zlib's level 6 with no filter.  Measured on the corpus art: the higher
+// levels take two to four times as long for 2 to 10% less, and every
+// filter makes art larger (its dots repeat along the line and from a row
+// of cells to the next, which deflate finds unfiltered).
+constexpr int kCompressionLevel = 6;
+
+// The line-drawing characters, whose ninth dot repeats the eighth.
+bool JoinsNinthDot(uint8_t code) { return code >= 0xC0 && code <= 0xDF; }
+
+// What each glyph shows over the lines of a cell: a lit dot somewhere
+// (its foreground shows), an unlit one somewhere (its background shows).
+struct GlyphShows {
+  bool ink[256] = {};
+  bool ground[256] = {};
+  GlyphShows(const VideoState& video, int cell_height) {
+    for (int code = 0; code < 256; ++code) {
+      for (int line = 0; line < cell_height; ++line) {
+        const uint8_t bits = video.font[code * 32 + line];
+        ink[code] = ink[code] || bits != 0;
+        // The ninth dot is background unless it repeats a lit eighth.
+        ground[code] = ground[code] || bits != 0xFF || !JoinsNinthDot(static_cast<uint8_t>(code));
+      }
+    }
+  }
+};
+
+// The attribute colours (bits 0-15) a row of cells shows, the cursor aside.
+uint32_t ColoursShown(const GlyphShows& shows, const uint8_t* cells) {
+  uint32_t colours = 0;
+  for (int column = 0; column < kTextColumns; ++column) {
+    const uint8_t code = cells[column * 2];
+    const uint8_t attribute = cells[column * 2 + 1];
+    if (shows.ground[code]) colours |= 1u << ((attribute >> 4) & 0x07);
+    if (shows.ink[code]) colours |= 1u << (attribute & 0x0F);
+  }
+  return colours;
+}
+
+// The attribute colours whose colour is black.
+uint32_t BlackColours(const uint8_t rgb[16][3]) {
+  uint32_t black = 0;
+  for (int i = 0; i < 16; ++i) {
+    if ((rgb[i][0] | rgb[i][1] | rgb[i][2]) == 0) black |= 1u << i;
+  }
+  return black;
+}
+
+// The picture's palette: each distinct colour the written rows show once,
+// in the order of the attribute colours, black for the lines below the
+// screen's rows when there are any; and the smallest bit depth that holds it.
+struct Palette {
+  png_color colours[17] = {};
+  int size = 0;
+  uint8_t of_attribute[16] = {};  // palette index of each attribute colour shown
+  uint8_t black = 0;              // palette index of the lines below the rows
+  int depth = 8;
+
+  Palette(const uint8_t rgb[16][3], uint32_t shown, bool black_lines) {
+    for (int i = 0; i < 16; ++i) {
+      if (shown & (1u << i)) of_attribute[i] = Entry(rgb[i][0], rgb[i][1], rgb[i][2]);
+    }
+    if (black_lines) black = Entry(0, 0, 0);
+    // A picture must have a colour: rows that show none are not written.
+    if (size == 0) Entry(0, 0, 0);
+    depth = size <= 2 ? 1 : size <= 4 ? 2 : size <= 16 ? 4 : 8;
   }
 
+  uint8_t Entry(uint8_t r, uint8_t g, uint8_t b) {
+    for (int i = 0; i < size; ++i) {
+      if (colours[i].red == r && colours[i].green == g && colours[i].blue == b)
+        return static_cast<uint8_t>(i);
+    }
+    colours[size] = png_color{r, g, b};
+    return static_cast<uint8_t>(size++);
+  }
+};
+
+// Scan lines of text rows packed at the palette's depth, leftmost dot in
+// the high bits.  Below eight bits a cell's line is one number of nine
+// fields of `depth` bits: the background's index in every field, the
+// foreground's where the dot is lit, from a table of the 512 dot patterns.
+class LinePacker {
+ public:
+  LinePacker(const VideoState& video, const Palette& palette)
+      : video_(video), palette_(palette), line_(static_cast<size_t>(kWidth) * palette.depth / 8) {
+    const int depth = palette.depth;
+    if (depth == 8) {
+      dots_.resize(kWidth);
+      return;
+    }
+    const uint64_t field = (uint64_t{1} << depth) - 1;
+    uint64_t every_field = 0;
+    for (int dot = 0; dot < kCellDots; ++dot) every_field |= uint64_t{1} << (dot * depth);
+    for (int i = 0; i < 16; ++i) repeated_[i] = palette.of_attribute[i] * every_field;
+    // Bit 8 of a pattern is the leftmost dot, the highest field.
+    for (int pattern = 0; pattern < 512; ++pattern) {
+      uint64_t mask = 0;
+      for (int dot = 0; dot < kCellDots; ++dot) {
+        if (pattern & (1 << dot)) mask |= field << (dot * depth);
+      }
+      lit_[pattern] = mask;
+    }
+  }
+
+  // Scan line `line` of the row `cells`, the cursor in `cursor_column`
+  // (-1: none).
+  const uint8_t* Line(const uint8_t* cells, int line, int cursor_column) {
+    if (palette_.depth == 8) {
+      RenderTextLineIndexed(video_, cells, line, true, cursor_column, dots_.data());
+      for (int i = 0; i < kWidth; ++i) line_[i] = palette_.of_attribute[dots_[i]];
+      return line_.data();
+    }
+    const int cell_bits = kCellDots * palette_.depth;
+    uint8_t* out = line_.data();
+    uint64_t pending = 0;
+    int pending_bits = 0;
+    for (int column = 0; column < kTextColumns; ++column) {
+      const uint8_t code = cells[column * 2];
+      const uint8_t attribute = cells[column * 2 + 1];
+      const uint8_t bits = video_.font[code * 32 + line];
+      int pattern = bits << 1 | (JoinsNinthDot(code) ? bits & 1 : 0);
+      if (column == cursor_column) pattern = 0x1FF;
+      const uint64_t bg = repeated_[(attribute >> 4) & 0x07];
+      const uint64_t fg = repeated_[attribute & 0x0F];
+      pending = pending << cell_bits | (bg ^ ((bg ^ fg) & lit_[pattern]));
+      pending_bits += cell_bits;
+      while (pending_bits >= 8) {
+        pending_bits -= 8;
+        *out++ = static_cast<uint8_t>(pending >> pending_bits);
+      }
+    }
+    return line_.data();
+  }
+
+  // A line of the lines below the screen's rows.
+  const uint8_t* BlackLine() {
+    const int depth = palette_.depth;
+    uint8_t byte = 0;
+    for (int i = 0; i < 8; i += depth) byte = static_cast<uint8_t>(byte << depth | palette_.black);
+    std::fill(line_.begin(), line_.end(), byte);
+    return line_.data();
+  }
+
+ private:
+  const VideoState& video_;
+  const Palette& palette_;
+  std::vector<uint8_t> line_;
+  std::vector<uint8_t> dots_;  // one byte a dot, at eight bits
+  uint64_t repeated_[16] = {};
+  uint64_t lit_[512] = {};
+};
+
+// The rows of a picture: the kept rows, then the screen's.
+struct Rows {
+  const VideoState& video;
+  const TallRows& rows;
+  const uint8_t* Cells(size_t r) const {
+    return r < rows.kept ? rows.kept_row(r) : video.text + (r - rows.kept) * kTextRowBytes;
+  }
+  // The cursor's column on scan line `line` of row `r`: the kept rows
+  // never have it.
+  int Cursor(size_t r, int line) const {
+    return r < rows.kept ? -1 : CursorColumnOnLine(video, true, static_cast<int>(r - rows.kept), line);
+  }
+};
+
+// Writes the first `written` rows and `black_lines` lines below them.
+bool Encode(FILE* file, const Rows& rows, size_t written, int black_lines, const Palette& palette,
+            std::string& error) {
+  const int cell_height = TextCellHeight(rows.video);
+  const auto height = static_cast<png_uint_32>(written * cell_height + black_lines);
   PngStream stream;
   stream.file = file;
   png_structp png = CreatePngWriter(stream);
@@ -42,7 +203,7 @@ bool WriteTallPng(FILE* file, const VideoState& video, std::string& error) {
     error = "out of memory";
     return false;
   }
-  std::vector<uint8_t> line(kWidth);
+  LinePacker packer(rows.video, palette);
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     error = stream.error;
@@ -50,40 +211,17 @@ bool WriteTallPng(FILE* file, const VideoState& video, std::string& error) {
   }
   // libpng refuses pictures taller than a million lines unless told.
   png_set_user_limits(png, kWidth, PNG_UINT_31_MAX);
-  png_set_compression_level(png, 1);
-  // Art repeats along its lines: no filter compresses it about as well as
-  // the adaptive ones and costs nothing.
+  png_set_compression_level(png, kCompressionLevel);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_IHDR(png, info, kWidth, static_cast<png_uint_32>(height), black_lines > 0 ? 8 : 4,
-               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  uint8_t colours[16][3];
-  TextPalette(video, colours);
-  png_color palette[17] = {};
-  for (int i = 0; i < 16; ++i) palette[i] = png_color{colours[i][0], colours[i][1], colours[i][2]};
-  png_set_PLTE(png, info, palette, black_lines > 0 ? 17 : 16);
+  png_set_IHDR(png, info, kWidth, height, palette.depth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_PLTE(png, info, palette.colours, palette.size);
   png_write_info(png, info);
-  // A byte a dot, which libpng packs into four bits.
-  png_set_packing(png);
-
-  // The kept rows: the cursor never stands on them.
-  for (size_t r = 0; r < kept.rows; ++r) {
-    const uint8_t* cells = ScrollbackRow(r);
-    for (int l = 0; l < cell_height; ++l) {
-      RenderTextLineIndexed(video, cells, l, true, -1, line.data());
-      png_write_row(png, line.data());
-    }
+  for (size_t r = 0; r < written; ++r) {
+    const uint8_t* cells = rows.Cells(r);
+    for (int l = 0; l < cell_height; ++l) png_write_row(png, packer.Line(cells, l, rows.Cursor(r, l)));
   }
-  // The screen, as --snapshot shows it.
-  for (int r = 0; r < rows; ++r) {
-    const uint8_t* cells = video.text + static_cast<size_t>(r) * kTextRowBytes;
-    for (int l = 0; l < cell_height; ++l) {
-      RenderTextLineIndexed(video, cells, l, true, CursorColumnOnLine(video, true, r, l), line.data());
-      png_write_row(png, line.data());
-    }
-  }
-  std::fill(line.begin(), line.end(), uint8_t{16});
-  for (int l = 0; l < black_lines; ++l) png_write_row(png, line.data());
+  for (int l = 0; l < black_lines; ++l) png_write_row(png, packer.BlackLine());
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
@@ -91,7 +229,56 @@ bool WriteTallPng(FILE* file, const VideoState& video, std::string& error) {
 
 }  // namespace
 
-void WriteTallSnapshot(const std::string& path) {
+bool TallRowIsBlank(const VideoState& video, const uint8_t* cells) {
+  uint8_t rgb[16][3];
+  TextPalette(video, rgb);
+  const GlyphShows shows(video, TextCellHeight(video));
+  return (ColoursShown(shows, cells) & ~BlackColours(rgb)) == 0;
+}
+
+bool WriteTallPicture(FILE* file, const VideoState& video, const TallRows& rows, bool trim,
+                      std::string& error) {
+  const int cell_height = TextCellHeight(video);
+  const int screen_rows = TextRowsShown(video);
+  const size_t total = rows.kept + static_cast<size_t>(screen_rows);
+  uint8_t rgb[16][3];
+  TextPalette(video, rgb);
+  const GlyphShows shows(video, cell_height);
+  const Rows all{video, rows};
+
+  // The colours each row shows; with `trim`, the rows below the last that
+  // shows more than black are left out.
+  std::vector<uint32_t> row_colours(total);
+  for (size_t r = 0; r < total; ++r) row_colours[r] = ColoursShown(shows, all.Cells(r));
+  size_t written = total;
+  if (trim) {
+    const uint32_t black = BlackColours(rgb);
+    while (written > 1 && (row_colours[written - 1] & ~black) == 0) --written;
+  }
+  // Lines below the screen's rows (none in the modes the BIOS sets) are
+  // black, as on the screen.
+  const int black_lines = trim ? 0 : kScreenLines - screen_rows * cell_height;
+  if (static_cast<uint64_t>(written) * cell_height + black_lines > PNG_UINT_31_MAX) {
+    error = "the picture would be too tall for a PNG";
+    return false;
+  }
+  uint32_t shown = 0;
+  for (size_t r = 0; r < written; ++r) shown |= row_colours[r];
+  // The cursor shows in its cell's foreground.
+  const size_t cursor_row = rows.kept + static_cast<size_t>(video.cursor_row);
+  if (video.cursor_row < screen_rows && cursor_row < written) {
+    for (int l = 0; l < cell_height; ++l) {
+      if (CursorColumnOnLine(video, true, video.cursor_row, l) >= 0) {
+        shown |= 1u << (all.Cells(cursor_row)[video.cursor_column * 2 + 1] & 0x0F);
+        break;
+      }
+    }
+  }
+  const Palette palette(rgb, shown, black_lines > 0);
+  return Encode(file, all, written, black_lines, palette, error);
+}
+
+void WriteTallSnapshot(const std::string& path, bool trim) {
   const VideoState video = CurrentVideo();
   // Nothing is kept in the picture mode: the screen is the whole of it.
   if (video.mode == kGraphicsMode) {
@@ -100,7 +287,9 @@ void WriteTallSnapshot(const std::string& path) {
   }
   std::string error;
   OutputFile file;
-  if (!file.Open(path, error) || !WriteTallPng(file.Stream(), video, error) || !file.Commit(error)) {
+  const TallRows rows{CurrentScrollback().rows, ScrollbackRow};
+  if (!file.Open(path, error) || !WriteTallPicture(file.Stream(), video, rows, trim, error) ||
+      !file.Commit(error)) {
     std::fprintf(stderr, "%s: cannot write the tall snapshot %s: %s\n", ProgramName().c_str(),
                  QuoteForMessage(path).c_str(), error.c_str());
   }

@@ -28,6 +28,8 @@ const char kHelp[] =
     "  --snapshot=FILE.png    write a picture of the screen when the run ends\n"
     "  --tall-snapshot=FILE.png  write the rows kept by the scrollback and the screen\n"
     "                         as one tall picture when the run ends\n"
+    "  --tall-snapshot-trim   end the tall picture with the last row anything was\n"
+    "                         drawn on, as art archives show a piece\n"
     "  --scrollback=ROWS      keep at most ROWS text rows that scroll off the top\n"
     "                         (default 10000; 0: none)\n"
     "  --dump=FILE.json       write the machine's state when the run ends\n"
@@ -336,6 +338,8 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::vector<s
         error = "bad host option " + QuoteForMessage(arg) + ": the colours are 24bit, 256 or 16";
         return false;
       }
+    } else if (arg == "--tall-snapshot-trim") {
+      options.tall_snapshot_trim = true;
     } else if (arg == "--verbose") {
       options.verbose = true;
     } else if (name == "--adapter" && has_value) {
@@ -347,6 +351,12 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::vector<s
       error = "bad host option " + QuoteForMessage(arg) + " (see --help)";
       return false;
     }
+  }
+  if (options.tall_snapshot_trim && options.tall_snapshot.empty()) {
+    error =
+        "bad host option --tall-snapshot-trim: it trims the picture of --tall-snapshot=FILE.png, give that "
+        "too";
+    return false;
   }
   if (options.record.to_ms >= 0 && options.record.to_ms <= options.record.from_ms) {
     error = "bad host option --record-to: the recording must end after it starts (--record-from)";

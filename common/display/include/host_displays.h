@@ -27,8 +27,10 @@ std::unique_ptr<AudioDevice> CreateAudioDevice(bool verbose);
 // --snapshot: a picture of the screen as a PNG file.
 void WriteSnapshot(const std::string& path);
 // --tall-snapshot: the rows the scrollback kept and the screen as one tall
-// PNG file (in mode 13h, where nothing is kept, the --snapshot picture).
-void WriteTallSnapshot(const std::string& path);
+// PNG file (in mode 13h, where nothing is kept, the --snapshot picture);
+// with `trim` (--tall-snapshot-trim) without the blank rows below the last
+// row that shows anything.
+void WriteTallSnapshot(const std::string& path, bool trim);
 // --dump: the machine's state as JSON, with the run's exit status.
 void WriteDump(const std::string& path, int code);
 // What a run with these options leaves behind as it ends: the snapshot

@@ -180,6 +180,7 @@ struct HostOptions {
   int64_t stop_at_ms = -1;
   std::string snapshot;
   std::string tall_snapshot;
+  bool tall_snapshot_trim = false;  // the tall picture ends with its last drawn row
   std::string dump;
   std::string audio_out;
   RecordSettings record;
