@@ -44,7 +44,8 @@ class HostOptions(unittest.TestCase):
                     "--adapter=hercules", "--frobnicate", "--display=tv\nset", "--keys={Ent\ner}",
                     "--keys={wait:99999999999999999999}a", "--scale=huge", "--colors=8", "--colors=",
                     "--snapshot=screen.jpg", "--snapshot=png", "--snapshot=x.png.txt",
-                    "--tall-snapshot=foo.txt", "--tall-snapshot=png"]:
+                    "--tall-snapshot=foo.txt", "--tall-snapshot=png", "--tall-snapshot-trim",
+                    "--tall-snapshot-trim=yes"]:
             with self.subTest(option=bad):
                 proc = subprocess.run([program("machine_probe"), bad], capture_output=True, text=True)
                 self.assertEqual(proc.returncode, 2)

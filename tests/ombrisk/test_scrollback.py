@@ -109,8 +109,8 @@ class KeptRows(Folder):
 
 
 class TallSnapshot(Folder):
-    def pictures(self, art, settings=""):
-        r = self.view(art, settings, ["--tall-snapshot=tall.png", "--snapshot=" + self.path("screen.png")])
+    def pictures(self, art, settings="", options=()):
+        r = self.view(art, settings, ["--tall-snapshot=tall.png", "--snapshot=" + self.path("screen.png")] + list(options))
         return r, Image.open(self.path("tall.png")), Image.open(self.path("screen.png")).convert("RGB")
 
     def test_kept_rows_above_the_screen_as_the_screen_draws_rows(self):
@@ -141,6 +141,27 @@ class TallSnapshot(Folder):
         self.assertEqual(tall.getpixel((4, 8)), white)
         self.assertEqual(tall.getpixel((4, tall.height - 400 + 23 * 16 + 8)), white)
         self.assertEqual(screen.getpixel((4, 23 * 16 + 8)), white)
+
+    def test_the_trim_ends_the_picture_with_the_last_row_drawn_on(self):
+        cases = [  # (what, art, settings, rows the trimmed picture keeps, or None: all of them)
+            ("five lines", numbered(5), "", 5),
+            ("five lines in 80x50", numbered(5), RESOLUTION_80X50, 5),
+            ("empty lines after the art", numbered(40) + b"\r\n" * 6 + b"  ", "", 40),
+            ("spaces on blue are drawing", numbered(3) + ESC + b"44m" + b" " * 80, "", 4),
+            ("a screen erased in blue", numbered(3) + ESC + b"44m" + ESC + b"2J", "", None),
+        ]
+        for what, art, settings, rows in cases:
+            with self.subTest(what):
+                r, whole, _ = self.pictures(art, settings)
+                r, trimmed, _ = self.pictures(art, settings, ["--tall-snapshot-trim"])
+                self.assertEqual(r.exit, 124, r.stderr)
+                row_height = 8 if settings else 16
+                self.assertEqual(trimmed.height, whole.height if rows is None else rows * row_height)
+                whole, trimmed = whole.convert("RGB"), trimmed.convert("RGB")
+                self.assertEqual(trimmed.tobytes(), whole.crop((0, 0, 720, trimmed.height)).tobytes())
+                # What the trim left out is black.
+                rest = whole.crop((0, trimmed.height, 720, whole.height))
+                self.assertTrue(rest.height == 0 or rest.getextrema() == ((0, 0),) * 3)
 
     def test_the_picture_mode_gives_the_ordinary_snapshot(self):
         r, tall, screen = self.pictures(numbered(40), "{F3}{Right}{Right}{Enter}")
@@ -174,6 +195,11 @@ class Corpus(unittest.TestCase):
             tall = tall.convert("RGB")
             bottom = tall.crop((0, tall.height - 400, 720, tall.height))
             self.assertEqual(bottom.tobytes(), Image.open(screen_path).convert("RGB").tobytes())
+            # The piece ends on the screen's last row: the trim keeps it all.
+            trimmed_path = os.path.join(tmp, "trimmed.png")
+            run("ombrisk", keys="{Enter}", cwd=tmp,
+                options=["--idle-limit=50", "--tall-snapshot=" + trimmed_path, "--tall-snapshot-trim"])
+            self.assertEqual(Image.open(trimmed_path).convert("RGB").tobytes(), tall.tobytes())
 
 
 if __name__ == "__main__":
