@@ -7,7 +7,8 @@ figure measured before the work on speed and beside the goal.
 
 BUILD is the build folder (default build/).  The corpus comes from
 $ZOVAR_CORPUS (default ../shared/corpus); without its ANSI folder the
-interpreter's corpus figure and the slow-speed drawing are skipped.  The
+interpreter's corpus figure, the slow-speed drawing and the tall
+pictures beside ansilove's (bench/tall_snapshot.sh) are skipped.  The
 idle figures watch tarquell waiting in its first form field, in a terminal
 (tmux) and in a window (Xvfb), for IDLE_SECONDS (default 20) each; the
 musintro figures run it in both displays, beside its length on the
@@ -191,6 +192,47 @@ def musintro_end():
         shutil.rmtree(work)
 
 
+def tall_snapshot():
+    """bench/tall_snapshot.sh over the corpus art: LEVIATHN.ANS, its largest
+    piece, beside ansilove, and the largest ratios over every piece, each
+    picture trimmed as archives show a piece."""
+    what_largest = "tall PNG of LEVIATHN.ANS, ombrisk / ansilove"
+    what_all = "tall PNGs of the corpus art, trimmed / ansilove"
+    goal_largest, goal_all = "smaller, < 0.5x the time", "<= 1.0x size, < 1x time"
+    before_largest, before_all = "68 ms 645 KB / 193 ms 307 KB", "0.7-2.4x size"
+    if not os.path.isdir(ansi_dir) or not shutil.which("ansilove"):
+        reason = "skipped: no corpus" if not os.path.isdir(ansi_dir) else "skipped: no ansilove"
+        row(what_largest, before_largest, reason, goal_largest, None)
+        row(what_all, before_all, reason, goal_all, None)
+        return
+    out = subprocess.run(["sh", os.path.join(here, "tall_snapshot.sh"), os.path.join(bin_dir, "ombrisk")],
+                         capture_output=True, text=True, env=dict(os.environ, ZOVAR_CORPUS=corpus), check=True).stdout
+    pieces = {}
+    for line in out.splitlines()[2:]:
+        fields = line.split()
+        if len(fields) == 10:
+            pieces[fields[0]] = (float(fields[1]), float(fields[2]), int(fields[6]), int(fields[7]),
+                                 fields[4] == fields[5])
+    if "LEVIATHN.ANS" in pieces:
+        o_ms, a_ms, o_bytes, a_bytes, _ = pieces["LEVIATHN.ANS"]
+        row(what_largest, before_largest,
+            "%.0f ms %.0f KB / %.0f ms %.0f KB (%.2fx time, %.2fx size)"
+            % (o_ms, o_bytes / 1000, a_ms, a_bytes / 1000, o_ms / a_ms, o_bytes / a_bytes),
+            goal_largest, o_bytes < a_bytes and o_ms < a_ms / 2)
+    sizes = {name: piece[2] / piece[3] for name, piece in pieces.items()}
+    times = {name: piece[0] / piece[1] for name, piece in pieces.items()}
+    largest = max(sizes, key=sizes.get)
+    slowest = max(times, key=times.get)
+    # Where ansilove draws a different number of rows, the pictures differ
+    # in more than their encoding.
+    alike = [name for name, piece in pieces.items() if piece[4]]
+    largest_alike = max(alike, key=sizes.get) if alike else largest
+    row(what_all, before_all,
+        "%.2f-%.2fx size (largest %s; of the pictures of as many rows %.2fx, %s), %.2f-%.2fx time (largest %s)"
+        % (min(sizes.values()), sizes[largest], largest, sizes[largest_alike], largest_alike, min(times.values()),
+           times[slowest], slowest), goal_all, sizes[largest] <= 1.0 and times[slowest] < 1.0)
+
+
 def main():
     if not os.path.isdir(bin_dir):
         sys.exit("speed_goals: no build at %s (build first, or name one)" % build)
@@ -201,6 +243,7 @@ def main():
     slow_speed()
     idle()
     musintro_end()
+    tall_snapshot()
     widths = [max(len(r[i]) for r in rows + [("What", "Before", "Now", "Goal", "Met")]) for i in range(5)]
     line = "  ".join("%%-%ds" % w for w in widths)
     print(line % ("What", "Before", "Now", "Goal", "Met"))

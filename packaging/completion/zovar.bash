@@ -42,7 +42,7 @@ _zovar_programs()
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--display= --keys= --keys-file= --idle-limit= --stop-at=
-            --snapshot= --tall-snapshot= --scrollback= --dump= --audio-out= --record= --record-size=
+            --snapshot= --tall-snapshot= --tall-snapshot-trim --scrollback= --dump= --audio-out= --record= --record-size=
             --record-from= --record-to= --adapter= --scale= --colors= --verbose --help --version' -- "$cur"))
         [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
         return
