@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "insertion_order.h"
 #include "machine.h"
 #include "ombrisk.h"
 
@@ -206,19 +207,12 @@ void build_file_list() {
       file_list.tail = e;
     }
   } else {
-    // No order to sort by: the entries are inserted one by one in the
-    // order they arrived, walking the list each time.
-    FileEntry* arrived = nullptr;
-    while (chain) {
-      FileEntry* next = chain->next;
-      chain->next = arrived;
-      arrived = chain;
-      chain = next;
-    }
-    while (arrived) {
-      FileEntry* next = arrived->next;
-      insert_sorted(arrived);
-      arrived = next;
+    // No order to sort by: each entry's place is found as insert_sorted
+    // finds it, taking the entries in the order they arrived.  If memory
+    // runs out for that, the chain is still whole to be given back.
+    if (!link_in_insertion_order(chain, file_list)) {
+      file_list.head = chain;
+      out_of_memory();
     }
   }
 }

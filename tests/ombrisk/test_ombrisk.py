@@ -482,6 +482,14 @@ class OutOfMemory(Folder):
         small = tempfile.mkdtemp(prefix="om", dir="/tmp")
         self.addCleanup(shutil.rmtree, small)
         make_files(small, ["ONE.ZVR"])
+        # The same names and one with a byte above 127, which leaves them in
+        # no order to sort by: their places are found in a way that takes
+        # memory of its own.
+        unordered = tempfile.mkdtemp(prefix="om", dir="/tmp")
+        self.addCleanup(shutil.rmtree, unordered)
+        for i in range(40000):
+            open(os.path.join(unordered, "F%05d.ZVR" % i), "w").close()
+        make_files(unordered.encode(), [b"F\xc3\xa9.ZVR"])
         exe = os.path.join(BIN, "ombrisk")
         dump = os.path.join(small, "dump.json")
 
@@ -508,13 +516,18 @@ class OutOfMemory(Folder):
                 low = middle
         base = high
         ways = [("at start-up", self.dir, ""),
-                ("after F4", small, "{F4}" + dos_path(self.dir) + "\\*.ZVR{Enter}")]
+                ("after F4", small, "{F4}" + dos_path(self.dir) + "\\*.ZVR{Enter}"),
+                ("at start-up, names in no order", unordered, "")]
         for way, cwd, keys in ways:
             outcomes = []
             for limit in range(base, base + 30000, 250):
                 proc = run_limited(limit, cwd, keys)
                 outcomes.append((limit, proc.returncode))
                 if proc.returncode == 124:
+                    # The run that had memory enough lists the folder.
+                    with open(dump) as f:
+                        text = bytes.fromhex(json.load(f)["text"])
+                    self.assertIn("F00000.ZVR", cp437(text[::2]), (way, limit))
                     break
                 # The base was found without a key script: a run with one
                 # may need a little more to start at all.
