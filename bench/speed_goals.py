@@ -76,11 +76,15 @@ def ratios():
 
 def listing():
     script = os.path.join(here, "list_folder.sh")
-    out = subprocess.run(["sh", script, os.path.join(bin_dir, "ombrisk"), "200000"], capture_output=True, text=True,
-                         env=dict(os.environ, RUNS="3"), check=True).stdout
-    seconds = float(out.split("\n")[1].split()[1])
-    row("ombrisk listing 200,000 files", "30k files 1.29 s (quadratic)", "%.2f s" % seconds, "< 0.5 s",
-        seconds < 0.5)
+    for size, kind, what, before, goal in [
+            (200000, "plain", "ombrisk listing 200,000 files", "30k files 1.29 s (quadratic)", 0.5),
+            (100000, "cafe", "ombrisk listing 100,000 names, one of them café.zvr", "5.27 s (6.60 s)", 0.2),
+            (500000, "cafe", "ombrisk listing 500,000 names, one of them café.zvr", "155.7 s", 1.0),
+            (100000, "mixed", "ombrisk listing 100,000 names of high bytes and punctuation", "5.09 s (3.48 s)", 0.2)]:
+        out = subprocess.run(["sh", script, os.path.join(bin_dir, "ombrisk"), str(size)], capture_output=True,
+                             text=True, env=dict(os.environ, RUNS="3", KINDS=kind), check=True).stdout
+        seconds = float(out.split("\n")[1].split()[2])
+        row(what, before, "%.3f s" % seconds, "< %g s" % goal, seconds < goal)
 
 
 def joined_art(size):
