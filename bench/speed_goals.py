@@ -169,19 +169,23 @@ def musintro_end():
             f.write('start=$(date +%%s%%N); "$@" 2>/dev/null; end=$(date +%%s%%N)\n'
                     'echo $((end - start)) > %s/$DISPLAY_NAME\n' % work)
         runs = []
-        if shutil.which("tmux"):
-            socket = "zovar-goals-%d" % os.getpid()
-            subprocess.run(["tmux", "-L", socket, "new-session", "-d", "-x", "100", "-y", "30", "-c", bin_dir,
-                            "DISPLAY_NAME=terminal sh %s %s --display=terminal" % (timed, program)], check=True)
-            runs.append(("terminal", socket))
-        if shutil.which("xvfb-run"):
-            subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "sh", timed, program, "--display=window"],
-                           cwd=bin_dir, env=dict(os.environ, DISPLAY_NAME="window"), capture_output=True)
-        deadline = time.monotonic() + emulated + 30
-        while not os.path.exists(os.path.join(work, "terminal")) and runs and time.monotonic() < deadline:
-            time.sleep(0.2)
-        for _, socket in runs:
-            subprocess.run(["tmux", "-L", socket, "kill-server"], capture_output=True)
+        try:
+            if shutil.which("tmux"):
+                socket = "zovar-goals-%d" % os.getpid()
+                runs.append(("terminal", socket))
+                subprocess.run(["tmux", "-L", socket, "new-session", "-d", "-x", "100", "-y", "30", "-c", bin_dir,
+                                "DISPLAY_NAME=terminal sh %s %s --display=terminal" % (timed, program)], check=True)
+            if shutil.which("xvfb-run"):
+                subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "sh", timed, program,
+                                "--display=window"],
+                               cwd=bin_dir, env=dict(os.environ, DISPLAY_NAME="window"), capture_output=True)
+            deadline = time.monotonic() + emulated + 30
+            while not os.path.exists(os.path.join(work, "terminal")) and runs and time.monotonic() < deadline:
+                time.sleep(0.2)
+        finally:
+            # The tmux server ends however the measure ends.
+            for _, socket in runs:
+                subprocess.run(["tmux", "-L", socket, "kill-server"], capture_output=True)
         for display in ("window", "terminal"):
             path = os.path.join(work, display)
             what = "musintro from start to end, %s (beside %.3f s emulated)" % (display, emulated)

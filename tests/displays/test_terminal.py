@@ -17,7 +17,7 @@ import time
 import unittest
 
 import zovar
-from displays import Tmux, missing_tools, wait_until
+from displays import Tmux, missing_tools, process_alive, wait_until
 
 LISTED = "97/30 66/48 49/2 33/2 0/72 0/59 0/134 0/73 1/30 0/45 13/28 8/14 9/15 3/46"
 
@@ -125,9 +125,10 @@ class TerminalDisplayTest(unittest.TestCase):
         # core, raised again once the terminal is back.
         for number in (signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGXCPU, signal.SIGVTALRM,
                        signal.SIGPROF, signal.SIGRTMIN + 1):
-            with self.subTest(signal=number), tempfile.TemporaryDirectory() as tmp:
-                self.tmux = Tmux(tmp, zovar.program("display_probe") + " --display=terminal", width=100, height=30)
-                self.addCleanup(self.tmux.close)
+            # Each server ends before its socket's folder is removed.
+            with self.subTest(signal=number), tempfile.TemporaryDirectory() as tmp, \
+                    Tmux(tmp, zovar.program("display_probe") + " --display=terminal", width=100,
+                         height=30) as self.tmux:
                 self.check_signal(number)
 
     def test_a_stale_desktop_leaves_the_choice_to_the_terminal(self):
@@ -138,11 +139,10 @@ class TerminalDisplayTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as tmp:
             command = "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:999 XDG_RUNTIME_DIR=%s %s" % (
                 tmp, zovar.program("display_probe"))
-            self.tmux = Tmux(tmp, command, width=100, height=30)
-            self.addCleanup(self.tmux.close)
-            self.tmux.wait_for("DISPLAY PROBE")
-            self.tmux.send("Escape")
-            self.assert_terminal_restored(3)
+            with Tmux(tmp, command, width=100, height=30) as self.tmux:
+                self.tmux.wait_for("DISPLAY PROBE")
+                self.tmux.send("Escape")
+                self.assert_terminal_restored(3)
 
     def test_a_closed_standard_error_loses_messages_but_not_the_program(self):
         # Standard error into a pipe whose reader has gone: the probe's
@@ -151,13 +151,43 @@ class TerminalDisplayTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as tmp:
             command = "bash -c 'set -o pipefail; %s --display=terminal 2>&1 >/dev/tty | true'" % (
                 zovar.program("display_probe"))
-            self.tmux = Tmux(tmp, command, width=100, height=30)
-            self.addCleanup(self.tmux.close)
-            self.tmux.wait_for("DISPLAY PROBE")
-            self.tmux.send("e", "x")
-            self.tmux.wait_for("101/18 120/45")
-            self.tmux.send("Escape")
-            self.assert_terminal_restored(3)
+            with Tmux(tmp, command, width=100, height=30) as self.tmux:
+                self.tmux.wait_for("DISPLAY PROBE")
+                self.tmux.send("e", "x")
+                self.tmux.wait_for("101/18 120/45")
+                self.tmux.send("Escape")
+                self.assert_terminal_restored(3)
+
+
+def child_of(pid):
+    """The first child of process `pid`, once it has one."""
+    def child():
+        with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+            children = f.read().split()
+        return int(children[0]) if children else None
+    found = wait_until(child)
+    if not found:
+        raise AssertionError("process %d started nothing" % pid)
+    return found
+
+
+@unittest.skipIf(missing_tools("tmux"), "skipped: tmux not installed")
+class TmuxServerTest(unittest.TestCase):
+    """The tests' tmux servers end with their tests, and what runs in them
+    with them, even when a socket's folder has gone first."""
+
+    def test_a_server_whose_socket_folder_is_gone_still_ends(self):
+        tmp = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, tmp, ignore_errors=True)
+        tmux = Tmux(tmp, zovar.program("display_probe") + " --display=terminal", width=100, height=30)
+        self.addCleanup(tmux.close)
+        tmux.wait_for("DISPLAY PROBE")
+        server = int(tmux.run("display-message", "-p", "#{pid}").strip())
+        probe = child_of(tmux.pane_pid())
+        shutil.rmtree(tmp)
+        tmux.close()
+        self.assertFalse(process_alive(server))
+        self.assertTrue(wait_until(lambda: not process_alive(probe)))
 
 
 def run_in_pty(command, env, columns=80, lines=25, quit_after=b"DISPLAY PROBE", keys=b"\x1b"):

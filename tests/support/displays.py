@@ -13,9 +13,11 @@ fixed time: every step waits for a condition, with a generous deadline.
     t.wait_for("Press A Key")
     t.send("x")
     t.wait_for_exit()                  # the shell's EXIT=n line
+    t.close()                          # the server and its shell end
 """
 import os
 import shutil
+import signal
 import subprocess
 import time
 
@@ -159,21 +161,61 @@ class XServer:
         return Image.open(path).convert("RGB") if os.path.exists(path) else None
 
 
+def process_alive(pid):
+    """True while process `pid` runs (a zombie has ended)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
 class Tmux:
     """A tmux server of its own (its socket in `directory`) running
     `command` in a shell that notes the terminal's modes before and after
-    it and then prints "EXIT=" and its exit status."""
+    it and then prints "EXIT=" and its exit status.
+
+    The server ends with `close` (or at the end of a `with` block), and
+    with it the shell and whatever still runs in it, even when the socket's
+    folder is gone by then: a test makes one in a setUp with its folder's
+    cleanup registered first, or in a `with` block inside that of its
+    folder."""
 
     def __init__(self, directory, command, cwd=None, width=80, height=25):
         self.socket = os.path.join(directory, "tmux.sock")
         self.modes = os.path.join(directory, "stty")
+        self.server = None
         script = ("stty -a > {m}.tmp && mv {m}.tmp {m}.before; {c}; echo EXIT=$?; "
                   "stty -a > {m}.tmp && mv {m}.tmp {m}.after; exec sleep 600").format(m=self.modes, c=command)
         self.run("new-session", "-d", "-x", str(width), "-y", str(height), "-c", cwd or directory,
                  "sh", "-c", script)
+        server = self.run("display-message", "-p", "#{pid}").strip()
+        if not server.isdigit():
+            self.close()
+            raise RuntimeError("tmux did not start")
+        self.server = int(server)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        self.close()
 
     def close(self):
+        """Ends the server and waits until it has gone.  kill-server
+        reaches it through its socket; one whose socket is gone is ended
+        by its process id."""
         subprocess.run(["tmux", "-S", self.socket, "kill-server"], capture_output=True, timeout=DEADLINE)
+        if self.server is None:
+            return
+        if not wait_until(lambda: not process_alive(self.server), timeout=5):
+            try:
+                os.kill(self.server, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+            if not wait_until(lambda: not process_alive(self.server)):
+                raise AssertionError("tmux server %d did not end" % self.server)
+        self.server = None
 
     def run(self, *args):
         return subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null"] + list(args),
