@@ -37,12 +37,13 @@ constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1000l";
 
 // The scrolled-back view's indicator: a thumb of half blocks in the last
 // shown column, where the view stands among all the rows there are to see.
-void PaintIndicator(std::vector<TerminalCell>& cells, int columns, int rows, size_t back, size_t kept_rows) {
+void PaintIndicator(TerminalPicture& picture, int rows, size_t back, size_t kept_rows) {
   int first = 0, end = 0;
   ScrollView::Thumb(back, kept_rows, rows, rows, first, end);
-  const int column = std::min(columns, kTextColumns) - 1;
+  const int column = picture.left + picture.width - 1;
   for (int row = first; row < end && row < rows; ++row) {
-    TerminalCell& cell = cells[static_cast<size_t>(row) * columns + column];
+    if (!picture.Covers(column, row)) continue;
+    TerminalCell& cell = picture.Cell(column, row);
     cell.character = U'\u2590';
     cell.fg = Rgb{0xC0, 0xC0, 0xC0};
   }
@@ -95,9 +96,9 @@ class TerminalDisplay : public Display {
     shown_back_ = view_.back();
     shown_kept_ = kept.rows;
     blinking_ = HasBlinkingText(video);
-    std::vector<TerminalCell> cells = PaintCells(video, blink_on, columns_, lines_);
-    if (!view_.live()) PaintIndicator(cells, columns_, std::min(video.rows, lines_), view_.back(), kept.rows);
-    WriteTerminal(painter_.Update(cells, columns_, lines_, video));
+    TerminalPicture picture = PaintCells(video, blink_on, columns_, lines_);
+    if (!view_.live()) PaintIndicator(picture, std::min(video.rows, lines_), view_.back(), kept.rows);
+    WriteTerminal(painter_.Update(picture, video));
   }
 
   void poll() override {

@@ -9,6 +9,10 @@
 
 namespace {
 
+// How many times its own size the 320 x 200 picture may grow to on a
+// large terminal.
+constexpr int kLargestPictureScale = 2;
+
 Rgb DacRgb(const uint8_t* dac, int entry) {
   const uint8_t* c = dac + entry * 3;
   return Rgb{Dac6To8(c[0] & 0x3F), Dac6To8(c[1] & 0x3F), Dac6To8(c[2] & 0x3F)};
@@ -99,28 +103,34 @@ Rgb CellBlockColour(const VideoState& video, const Rgb* colours, int row, int co
   return covered * 2 >= 8 * video.char_height ? fg : bg;
 }
 
-void PaintNotice(const std::string& notice, int columns, std::vector<TerminalCell>& wanted) {
-  for (int column = 0; column < columns && column < static_cast<int>(notice.size()); ++column) {
-    TerminalCell& cell = wanted[static_cast<size_t>(column)];
+void PaintNotice(const std::string& notice, TerminalPicture& wanted) {
+  for (int column = 0; column < wanted.width && column < static_cast<int>(notice.size()); ++column) {
+    TerminalCell& cell = wanted.Cell(column, 0);
     cell.character = static_cast<unsigned char>(notice[column]);
     cell.fg = Rgb{255, 255, 255};
     cell.bg = Rgb{170, 0, 0};
   }
 }
 
-void PaintText(const VideoState& video, bool blink_on, int columns, int lines,
-               std::vector<TerminalCell>& wanted) {
+// The text screen takes the terminal's top left: at most its 80 columns,
+// and its rows with the notice's line above them.  The painted part also
+// holds the line the scrolled-back view's indicator may reach.
+void PaintText(const VideoState& video, bool blink_on, TerminalPicture& wanted) {
+  const int columns = wanted.columns, lines = wanted.lines;
+  wanted.width = std::min(kTextColumns, columns);
+  wanted.height = std::min(lines, video.rows + 1);
+  wanted.cells.assign(static_cast<size_t>(wanted.width) * wanted.height, TerminalCell{});
   Rgb colours[16];
   for (int i = 0; i < 16; ++i) colours[i] = DacRgb(video.dac, video.attribute_palette[i] & 0x3F);
   const TextLayout layout = LayOutText(video, columns, lines);
-  if (layout.notice) PaintNotice(SizeNotice(columns, lines, layout.lines_needed), columns, wanted);
-  const int shown_columns = std::min(kTextColumns, columns);
+  if (layout.notice) PaintNotice(SizeNotice(columns, lines, layout.lines_needed), wanted);
+  const int shown_columns = wanted.width;
   if (layout.half_blocks) {
-    for (int line = layout.top; line < lines; ++line) {
+    for (int line = layout.top; line < wanted.height; ++line) {
       const int row = (layout.first_row + line - layout.top) * 2;
       if (row + 1 >= video.rows) break;
       for (int column = 0; column < shown_columns; ++column) {
-        TerminalCell& cell = wanted[static_cast<size_t>(line) * columns + column];
+        TerminalCell& cell = wanted.Cell(column, line);
         cell.character = U'\u2580';
         cell.fg = CellBlockColour(video, colours, row, column, blink_on);
         cell.bg = CellBlockColour(video, colours, row + 1, column, blink_on);
@@ -128,13 +138,13 @@ void PaintText(const VideoState& video, bool blink_on, int columns, int lines,
     }
     return;
   }
-  for (int line = layout.top; line < lines; ++line) {
+  for (int line = layout.top; line < wanted.height; ++line) {
     const int row = layout.first_row + line - layout.top;
     if (row >= video.rows) break;
     for (int column = 0; column < shown_columns; ++column) {
       const uint8_t code = video.text[row * kTextRowBytes + column * kTextCellBytes];
       const uint8_t attribute = video.text[row * kTextRowBytes + column * kTextCellBytes + 1];
-      TerminalCell& cell = wanted[static_cast<size_t>(line) * columns + column];
+      TerminalCell& cell = wanted.Cell(column, line);
       cell.fg = colours[attribute & 0x0F];
       cell.bg = colours[(attribute >> 4) & 0x07];
       const bool hidden = (attribute & 0x80) && !blink_on;
@@ -145,15 +155,23 @@ void PaintText(const VideoState& video, bool blink_on, int columns, int lines,
 
 // The 320 x 200 picture in half blocks: each character cell shows two
 // picture dots, top in the foreground and bottom in the background, each
-// the average of the pixels it covers.  The picture keeps its 4:3 shape.
-void PaintPicture(const VideoState& video, int columns, int lines, std::vector<TerminalCell>& wanted) {
+// the average of the pixels it covers.  The picture keeps its 4:3 shape,
+// centred; it grows with the terminal up to twice its own dots, beyond
+// which a larger terminal shows nothing more of it.
+void PaintPicture(const VideoState& video, TerminalPicture& wanted) {
+  const int columns = wanted.columns, lines = wanted.lines;
   Rgb colours[256];
   for (int i = 0; i < 256; ++i) colours[i] = DacRgb(video.dac, i);
-  int dots_high = std::min(lines * 2, columns * 3 / 4);
+  int dots_high = std::min({lines * 2, columns * 3 / 4, kLargestPictureScale * kGraphicsHeight});
   dots_high = std::max(2, dots_high & ~1);
   const int dots_wide = std::max(1, std::min(columns, dots_high * 4 / 3));
   const int left = (columns - dots_wide) / 2;
-  const int top = (lines - dots_high / 2) / 2;
+  const int top = std::max(0, (lines - dots_high / 2) / 2);
+  wanted.left = left;
+  wanted.top = top;
+  wanted.width = dots_wide;
+  wanted.height = std::min(dots_high / 2, lines - top);
+  wanted.cells.assign(static_cast<size_t>(wanted.width) * wanted.height, TerminalCell{});
   auto average = [&](int dx, int dy) {
     const int x0 = dx * kGraphicsWidth / dots_wide,
               x1 = std::max(x0 + 1, (dx + 1) * kGraphicsWidth / dots_wide);
@@ -172,9 +190,9 @@ void PaintPicture(const VideoState& video, int columns, int lines, std::vector<T
     n = std::max(n, 1u);
     return Rgb{static_cast<uint8_t>(r / n), static_cast<uint8_t>(g / n), static_cast<uint8_t>(b / n)};
   };
-  for (int line = 0; line < dots_high / 2 && top + line < lines; ++line) {
+  for (int line = 0; line < wanted.height; ++line) {
     for (int dx = 0; dx < dots_wide; ++dx) {
-      TerminalCell& cell = wanted[static_cast<size_t>(top + line) * columns + left + dx];
+      TerminalCell& cell = wanted.Cell(left + dx, top + line);
       cell.character = U'\u2580';
       cell.fg = average(dx, line * 2);
       cell.bg = average(dx, line * 2 + 1);
@@ -329,22 +347,32 @@ char32_t ConsoleCharacter(char32_t c) {
   }
 }
 
-std::vector<TerminalCell> PaintCells(const VideoState& video, bool blink_on, int columns, int lines) {
-  std::vector<TerminalCell> wanted(static_cast<size_t>(columns) * lines);
+TerminalCell TerminalPicture::At(int column, int line) const {
+  if (!Covers(column, line)) return TerminalCell{};
+  return cells[static_cast<size_t>(line - top) * width + (column - left)];
+}
+
+TerminalPicture PaintCells(const VideoState& video, bool blink_on, int columns, int lines) {
+  TerminalPicture wanted;
+  wanted.columns = columns;
+  wanted.lines = lines;
   if (video.mode == kGraphicsMode) {
-    PaintPicture(video, columns, lines, wanted);
+    PaintPicture(video, wanted);
   } else {
-    PaintText(video, blink_on, columns, lines, wanted);
+    PaintText(video, blink_on, wanted);
   }
   return wanted;
 }
 
-std::string TerminalPainter::Update(const std::vector<TerminalCell>& wanted, int columns, int lines,
-                                    const VideoState& video) {
+std::string TerminalPainter::Update(const TerminalPicture& wanted, const VideoState& video) {
   std::string out;
-  const bool full = drawn_.size() != wanted.size();
+  const int columns = wanted.columns, lines = wanted.lines;
+  const bool full = !drawn_valid_ || !drawn_.SamePart(wanted);
   if (full) {
-    drawn_.assign(wanted.size(), TerminalCell{});
+    // The clear leaves every cell outside the painted part blank.
+    drawn_ = wanted;
+    drawn_.cells.assign(wanted.cells.size(), TerminalCell{});
+    drawn_valid_ = true;
     out += "\x1b[0m";
     AppendColour(out, 48, Rgb{}, kind_);
     out += "\x1b[2J";
@@ -352,14 +380,14 @@ std::string TerminalPainter::Update(const std::vector<TerminalCell>& wanted, int
   }
   out += "\x1b[?25l";
   int next_column = -1, next_row = -1;
-  for (int row = 0; row < lines; ++row) {
-    for (int column = 0; column < columns; ++column) {
-      const size_t i = static_cast<size_t>(row) * columns + column;
-      if (!full && wanted[i] == drawn_[i]) continue;
+  for (int row = wanted.top; row < wanted.top + wanted.height; ++row) {
+    for (int column = wanted.left; column < wanted.left + wanted.width; ++column) {
+      const size_t i = static_cast<size_t>(row - wanted.top) * wanted.width + (column - wanted.left);
+      if (!full && wanted.cells[i] == drawn_.cells[i]) continue;
       // The last cell of the screen is left alone: writing it would
       // scroll some terminals.
       if (row == lines - 1 && column == columns - 1) continue;
-      const TerminalCell& cell = wanted[i];
+      const TerminalCell& cell = wanted.cells[i];
       if (column != next_column || row != next_row) AppendMove(out, column, row);
       if (!pen_valid_ || !(pen_fg_ == cell.fg)) AppendColour(out, 38, cell.fg, kind_);
       if (!pen_valid_ || !(pen_bg_ == cell.bg)) AppendColour(out, 48, cell.bg, kind_);
@@ -367,7 +395,7 @@ std::string TerminalPainter::Update(const std::vector<TerminalCell>& wanted, int
       pen_bg_ = cell.bg;
       pen_valid_ = true;
       AppendUtf8(out, Shown(cell.character, kind_));
-      drawn_[i] = cell;
+      drawn_.cells[i] = cell;
       next_column = column + 1;
       next_row = row;
     }

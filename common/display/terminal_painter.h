@@ -69,27 +69,56 @@ int NearestAnsi(Rgb c, int count = 16);
 // the font has it, else the nearest plain one.
 char32_t ConsoleCharacter(char32_t c);
 
-// The cells of a terminal of `columns` x `lines` showing the adapter's
-// picture, row by row.  `blink_on` is the phase of the blink signal:
-// blinking characters show while it is true.
-std::vector<TerminalCell> PaintCells(const VideoState& video, bool blink_on, int columns, int lines);
+// What a terminal of `columns` x `lines` shows: the cells of the part the
+// adapter's picture and the notice cover, row by row; every cell outside
+// that part is blank.  The part is never larger than the text screen (with
+// the notice's line) or the picture at twice its dots, so a terminal that
+// reports a huge size costs no more than one of the picture's size.
+struct TerminalPicture {
+  int columns = 0, lines = 0;                    // the terminal's size
+  int left = 0, top = 0, width = 0, height = 0;  // the painted part
+  std::vector<TerminalCell> cells;               // width x height
+
+  // The cell at a terminal position: blank outside the painted part.
+  TerminalCell At(int column, int line) const;
+  // A cell of the painted part, by terminal position.
+  TerminalCell& Cell(int column, int line) {
+    return cells[static_cast<size_t>(line - top) * width + (column - left)];
+  }
+  bool Covers(int column, int line) const {
+    return column >= left && column < left + width && line >= top && line < top + height;
+  }
+  bool SamePart(const TerminalPicture& other) const {
+    return columns == other.columns && lines == other.lines && left == other.left && top == other.top &&
+           width == other.width && height == other.height;
+  }
+};
+
+// The adapter's picture on a terminal of `columns` x `lines`.  `blink_on`
+// is the phase of the blink signal: blinking characters show while it is
+// true.
+TerminalPicture PaintCells(const VideoState& video, bool blink_on, int columns, int lines);
 
 // What the terminal shows, and the escape sequences that change it.
 class TerminalPainter {
  public:
   explicit TerminalPainter(TerminalKind kind = TerminalKind{}) : kind_(kind) {}
-  // The sequences that bring the terminal from what it shows to `wanted`
-  // (cells of a `columns` x `lines` terminal), sending only the cells that
-  // differ, then place the cursor as the adapter shows it.
-  std::string Update(const std::vector<TerminalCell>& wanted, int columns, int lines,
-                     const VideoState& video);
-  // The terminal's screen is unknown (cleared, resized): the next Update
-  // sends everything.
-  void Forget() { drawn_.clear(); }
+  // The sequences that bring the terminal from what it shows to `wanted`,
+  // sending only the cells that differ, then place the cursor as the
+  // adapter shows it.  A painted part of another size or place clears the
+  // terminal and sends the whole part.
+  std::string Update(const TerminalPicture& wanted, const VideoState& video);
+  // The terminal's screen is unknown (cleared, resized, given back and
+  // taken again): the next Update sends everything, cursor shape included.
+  void Forget() {
+    drawn_valid_ = false;
+    cursor_shape_ = 0;
+  }
 
  private:
   TerminalKind kind_;
-  std::vector<TerminalCell> drawn_;
+  TerminalPicture drawn_;
+  bool drawn_valid_ = false;
   bool pen_valid_ = false;
   Rgb pen_fg_, pen_bg_;
   int cursor_shape_ = 0;

@@ -20,8 +20,10 @@ Rgb Entry(const AdapterState& a, int entry) {
 // The colour of text colour `c` (0-15) through the attribute palette.
 Rgb TextColour(const AdapterState& a, int c) { return Entry(a, a.palette[c]); }
 
-const TerminalCell& At(const std::vector<TerminalCell>& cells, int columns, int column, int row) {
-  return cells[static_cast<size_t>(row) * columns + column];
+// The cell a terminal `columns` wide shows at (column, row).
+TerminalCell At(const TerminalPicture& cells, int columns, int column, int row) {
+  EXPECT_EQ(cells.columns, columns);
+  return cells.At(column, row);
 }
 
 size_t Count(const std::string& text, const std::string& part) {
@@ -48,8 +50,8 @@ TEST(TerminalPainterTest, TextCellsShowTheirCharacterInTheirColours) {
     AdapterState a;
     a.Put(3, 2, c.code, c.attribute);
     const auto cells = PaintCells(a.video, c.blink_on, 80, 25);
-    ASSERT_EQ(cells.size(), 80u * 25u);
-    const TerminalCell& cell = At(cells, 80, 3, 2);
+    ASSERT_EQ(cells.lines, 25);
+    const TerminalCell cell = At(cells, 80, 3, 2);
     EXPECT_EQ(cell.character, c.shown) << int(c.code);
     EXPECT_EQ(cell.fg, TextColour(a, c.fg)) << int(c.code);
     EXPECT_EQ(cell.bg, TextColour(a, c.bg)) << int(c.code);
@@ -57,7 +59,7 @@ TEST(TerminalPainterTest, TextCellsShowTheirCharacterInTheirColours) {
 }
 
 // The text of one terminal line.
-std::u32string Line(const std::vector<TerminalCell>& cells, int columns, int line) {
+std::u32string Line(const TerminalPicture& cells, int columns, int line) {
   std::u32string text;
   for (int column = 0; column < columns; ++column) text += At(cells, columns, column, line).character;
   return text;
@@ -81,7 +83,7 @@ TEST(TerminalPainterTest, ASmallTerminalShowsTheNoticeAndTheBottomRows) {
   };
   for (const auto& c : cases) {
     const auto cells = PaintCells(a.video, true, c.columns, c.lines);
-    ASSERT_EQ(cells.size(), static_cast<size_t>(c.columns) * c.lines);
+    ASSERT_EQ(cells.lines, c.lines);
     const int top = c.notice ? 1 : 0;
     if (c.notice) {
       EXPECT_EQ(Line(cells, c.columns, 0).substr(0, std::u32string(c.notice).size()), c.notice)
@@ -106,13 +108,12 @@ TEST(TerminalPainterTest, TheCursorFollowsTheRowsShown) {
   a.video.cursor_row = 24;
   TerminalPainter painter;
   // 80x24: row 25 is on line 24, under the notice.
-  const std::string out = painter.Update(PaintCells(a.video, true, 80, 24), 80, 24, a.video);
+  const std::string out = painter.Update(PaintCells(a.video, true, 80, 24), a.video);
   EXPECT_NE(out.find("\x1b[24;5H\x1b[?25h"), std::string::npos);
   // Row 1 is not shown there: no cursor.
   a.video.cursor_row = 0;
   painter.Forget();
-  EXPECT_EQ(painter.Update(PaintCells(a.video, true, 80, 24), 80, 24, a.video).find("\x1b[?25h"),
-            std::string::npos);
+  EXPECT_EQ(painter.Update(PaintCells(a.video, true, 80, 24), a.video).find("\x1b[?25h"), std::string::npos);
 }
 
 TEST(TerminalPainterTest, EightyByFiftyInFewerLinesIsDrawnInHalfBlocksByGlyphCoverage) {
@@ -127,7 +128,7 @@ TEST(TerminalPainterTest, EightyByFiftyInFewerLinesIsDrawnInHalfBlocksByGlyphCov
   a.Put(10, 49, 1, 0xC4);  // row 50, blinking: the background in the off phase
   for (int lines : {25, 30, 49}) {
     const auto cells = PaintCells(a.video, true, 80, lines);
-    const TerminalCell& top = At(cells, 80, 10, 0);
+    const TerminalCell top = At(cells, 80, 10, 0);
     EXPECT_EQ(top.character, U'\u2580') << lines;
     EXPECT_EQ(top.fg, TextColour(a, 14)) << lines;
     EXPECT_EQ(top.bg, TextColour(a, 1)) << lines;
@@ -221,8 +222,8 @@ TEST(TerminalPainterTest, EachKindSendsOnlyItsOwnSequences) {
   };
   for (const auto& c : cases) {
     TerminalPainter painter(c.kind);
-    const std::string out = painter.Update(PaintCells(a.video, true, 80, 25), 80, 25, a.video) +
-                            ScreenLeftBehind(a.video, c.kind);
+    const std::string out =
+        painter.Update(PaintCells(a.video, true, 80, 25), a.video) + ScreenLeftBehind(a.video, c.kind);
     const auto sequences = ColourSequences(out);
     EXPECT_GT(sequences.size(), 20u);
     for (const std::string& sequence : sequences) {
@@ -256,12 +257,55 @@ TEST(TerminalPainterTest, GraphicsShowAsHalfBlocksInTheirShape) {
   EXPECT_EQ(At(cells, 80, 40, 24).bg, Entry(a, 2));
 }
 
+TEST(TerminalPainterTest, AHugeTerminalCostsNoMoreThanThePictureNeeds) {
+  // A terminal may report any size up to 65535 x 65535: only the text
+  // screen with the notice's line, or the picture at twice its dots, is
+  // painted and sent; the clear leaves the rest blank.
+  AdapterState a;
+  a.Put(79, 24, 'Z', 0x07);
+  const struct {
+    int mode, columns, lines;
+    int left, top, width, height;
+    bool notice;
+  } cases[] = {
+      {3, 20000, 20000, 0, 0, 80, 26, false},
+      {3, 65535, 24, 0, 0, 80, 24, true},
+      {3, 60, 20000, 0, 0, 60, 26, true},
+      {kGraphicsMode, 20000, 20000, 9733, 9900, 533, 200, false},
+      {kGraphicsMode, 20000, 30, 9960, 0, 80, 30, false},
+      {kGraphicsMode, 100, 20000, 1, 9981, 98, 37, false},
+  };
+  for (const auto& c : cases) {
+    a.video.mode = c.mode;
+    const TerminalPicture picture = PaintCells(a.video, true, c.columns, c.lines);
+    const std::string where =
+        std::to_string(c.mode) + " " + std::to_string(c.columns) + "x" + std::to_string(c.lines);
+    EXPECT_EQ(picture.left, c.left) << where;
+    EXPECT_EQ(picture.top, c.top) << where;
+    EXPECT_EQ(picture.width, c.width) << where;
+    EXPECT_EQ(picture.height, c.height) << where;
+    EXPECT_EQ(picture.cells.size(), static_cast<size_t>(c.width) * c.height) << where;
+    EXPECT_EQ(picture.At(c.columns - 1, c.lines - 1), TerminalCell{}) << where;
+    if (c.mode == 3) {
+      EXPECT_EQ(Line(picture, c.columns, 0).find(U"needed, enlarge it") != std::u32string::npos, c.notice)
+          << where;
+    } else {
+      EXPECT_EQ(picture.At(c.left, c.top).character, U'\u2580') << where;
+      EXPECT_EQ(picture.At(c.left + c.width - 1, c.top + c.height - 1).character, U'\u2580') << where;
+    }
+    TerminalPainter painter;
+    const std::string first = painter.Update(picture, a.video);
+    EXPECT_LT(first.size(), 50u * static_cast<size_t>(c.width) * c.height) << where;
+    EXPECT_EQ(painter.Update(picture, a.video), "\x1b[?25l") << where;
+  }
+}
+
 TEST(TerminalPainterTest, OnlyChangedCellsAreSentAgain) {
   AdapterState a;
   a.Put(0, 0, 'H', 0x07);
   a.Put(1, 0, 'i', 0x07);
   TerminalPainter painter;
-  const std::string first = painter.Update(PaintCells(a.video, true, 80, 25), 80, 25, a.video);
+  const std::string first = painter.Update(PaintCells(a.video, true, 80, 25), a.video);
   // The first picture clears the terminal and sends every cell but the
   // last, whose writing would scroll some terminals; the pen's colours are
   // set once for a run of cells in the same colours.
@@ -273,10 +317,10 @@ TEST(TerminalPainterTest, OnlyChangedCellsAreSentAgain) {
   EXPECT_EQ(Count(first, ";1H"), 25u);                    // a move to the start of each row
   EXPECT_EQ(first.find("\x1b[?25h"), std::string::npos);  // the cursor stays hidden
 
-  EXPECT_EQ(painter.Update(PaintCells(a.video, true, 80, 25), 80, 25, a.video), "\x1b[?25l");
+  EXPECT_EQ(painter.Update(PaintCells(a.video, true, 80, 25), a.video), "\x1b[?25l");
 
   a.Put(40, 10, '*', 0x4F);
-  const std::string change = painter.Update(PaintCells(a.video, true, 80, 25), 80, 25, a.video);
+  const std::string change = painter.Update(PaintCells(a.video, true, 80, 25), a.video);
   const Rgb fg = TextColour(a, 15), bg = TextColour(a, 4);
   const std::string expected = "\x1b[?25l\x1b[11;41H\x1b[38;2;" + std::to_string(fg.r) + ";" +
                                std::to_string(fg.g) + ";" + std::to_string(fg.b) + "m\x1b[48;2;" +
@@ -285,8 +329,7 @@ TEST(TerminalPainterTest, OnlyChangedCellsAreSentAgain) {
   EXPECT_EQ(change, expected);
 
   painter.Forget();
-  EXPECT_EQ(painter.Update(PaintCells(a.video, true, 80, 25), 80, 25, a.video)
-                .find("\x1b[0m\x1b[48;2;0;0;0m\x1b[2J"),
+  EXPECT_EQ(painter.Update(PaintCells(a.video, true, 80, 25), a.video).find("\x1b[0m\x1b[48;2;0;0;0m\x1b[2J"),
             0u);
 }
 
@@ -308,11 +351,11 @@ TEST(TerminalPainterTest, TheCursorShowsInItsShapeWhereTheAdapterHasIt) {
     a.video.cursor_column = 4;
     a.video.cursor_row = c.row;
     TerminalPainter painter;
-    const std::string first = painter.Update(PaintCells(a.video, true, 80, 25), 80, 25, a.video);
+    const std::string first = painter.Update(PaintCells(a.video, true, 80, 25), a.video);
     const std::string shown = c.shown ? "\x1b[3;5H\x1b[?25h" : "";
     EXPECT_EQ(first.substr(first.size() - std::string(c.shape).size() - shown.size()), c.shape + shown)
         << int(c.start);
-    EXPECT_EQ(painter.Update(PaintCells(a.video, true, 80, 25), 80, 25, a.video), "\x1b[?25l" + shown)
+    EXPECT_EQ(painter.Update(PaintCells(a.video, true, 80, 25), a.video), "\x1b[?25l" + shown)
         << int(c.start);
   }
 }

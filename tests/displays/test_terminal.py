@@ -225,6 +225,93 @@ def colour_sequences(written):
     return re.findall(rb"\x1b\[([0-9;]*)m", written)
 
 
+class PtyRun:
+    """A program on a pty of its own of the given size, driven step by
+    step: what it writes is collected, keys are typed when the test says,
+    and `finish` gives its exit status and the most memory it held."""
+
+    def __init__(self, command, env=None, columns=80, lines=25):
+        self.master, slave = pty.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", lines, columns, 0, 0))
+        self.proc = subprocess.Popen(command, stdin=slave, stdout=slave, stderr=slave, env=env,
+                                     start_new_session=True)
+        os.close(slave)
+        self.written = b""
+
+    def read(self, timeout):
+        """Collects what the program writes for up to `timeout` seconds;
+        False once it has closed the terminal."""
+        ready, _, _ = select.select([self.master], [], [], timeout)
+        if not ready:
+            return True
+        try:
+            chunk = os.read(self.master, 1 << 20)
+        except OSError:
+            return False
+        self.written += chunk
+        return bool(chunk)
+
+    def wait_for(self, data, start=0, timeout=60):
+        """Reads until `data` has been written after byte `start`."""
+        deadline = time.monotonic() + timeout
+        while data not in self.written[start:]:
+            if time.monotonic() > deadline or not self.read(0.2):
+                raise AssertionError("%r never written; the last bytes: %r" % (data, self.written[-300:]))
+
+    def type(self, data):
+        os.write(self.master, data)
+
+    def finish(self):
+        """Reads to the end; the exit status and the largest resident size
+        in bytes."""
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline and self.read(0.2):
+            if self.proc.poll() is not None and not select.select([self.master], [], [], 0)[0]:
+                break
+        _, status, usage = os.wait4(self.proc.pid, 0)
+        self.proc.returncode = os.waitstatus_to_exitcode(status)
+        os.close(self.master)
+        return self.proc.returncode, usage.ru_maxrss * 1024
+
+    def close(self):
+        if self.proc.returncode is None:
+            self.proc.kill()
+            self.finish()
+
+
+class TerminalSizeCostTest(unittest.TestCase):
+    """A terminal that reports a huge size costs no more memory or output
+    than the screen and the notice need."""
+
+    def cost(self, columns, lines):
+        """The most memory the probe held and the bytes it wrote, showing
+        its text screen and its picture on a pty of that size."""
+        probe = PtyRun([zovar.program("display_probe"), "--display=terminal"], env=dict(os.environ, TERM="xterm"),
+                       columns=columns, lines=lines)
+        self.addCleanup(probe.close)
+        probe.wait_for(b"DISPLAY PROBE")
+        mark = len(probe.written)
+        probe.type(b"g")
+        probe.wait_for("\u2580".encode(), mark)
+        mark = len(probe.written)
+        probe.type(b"x")
+        probe.wait_for(b"DISPLAY PROBE", mark)
+        probe.type(b"\x1b")
+        status, largest = probe.finish()
+        self.assertEqual(status, 3)
+        return largest, len(probe.written)
+
+    def test_a_huge_terminal_costs_what_a_small_one_does(self):
+        usual, _ = self.cost(80, 25)
+        for columns, lines in ((20000, 20000), (65535, 24), (60, 20000)):
+            with self.subTest(size="%dx%d" % (columns, lines)):
+                largest, written = self.cost(columns, lines)
+                # Under 50 MB, or (in a sanitizer's build, where even a small
+                # terminal takes more) within 30 MB of the small terminal's.
+                self.assertLess(largest, max(50 << 20, usual + (30 << 20)))
+                self.assertLess(written, 4 << 20)
+
+
 class TerminalColoursTest(unittest.TestCase):
     """The bytes the terminal display writes, read from a pty of the test's
     own: the colours the terminal can show, by TERM and COLORTERM."""
