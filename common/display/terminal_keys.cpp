@@ -214,19 +214,27 @@ size_t Utf8Length(unsigned char b) { return b < 0xC0 ? 0 : b < 0xE0 ? 2 : b < 0x
 
 }  // namespace
 
-void DecodeTerminalKeys(std::string& input, bool flush, std::vector<TerminalKey>& keys) {
+void DecodeTerminalKeys(std::string& input, InputWait waited, std::vector<TerminalKey>& keys) {
   size_t pos = 0;
   while (pos < input.size()) {
     const auto b = static_cast<unsigned char>(input[pos]);
     if (b == kEsc) {
       const size_t used = EscapeSequence(input.substr(pos), keys);
-      if (used == 0) {
-        if (!flush) break;
+      if (used != 0) {
+        pos += used;
+        continue;
+      }
+      // Unfinished, so at the end of the input.
+      const size_t left = input.size() - pos;
+      if (left == 1) {
+        if (waited == InputWait::kMore) break;
         Add(keys, NamedPcKey(PcKey::kEsc, {}));
         ++pos;
-      } else {
-        pos += used;
+        continue;
       }
+      if (waited != InputWait::kSequence) break;
+      if (left == 2) Add(keys, CharacterKey(input[pos + 1], KeyModifiers{false, false, true}));
+      pos = input.size();
       continue;
     }
     if (b >= 0x80) {
@@ -238,7 +246,7 @@ void DecodeTerminalKeys(std::string& input, bool flush, std::vector<TerminalKey>
         continue;
       }
       if (pos + length > input.size()) {
-        if (!flush) break;
+        if (waited == InputWait::kMore) break;
         pos = input.size();
         continue;
       }
@@ -258,10 +266,26 @@ void DecodeTerminalKeys(std::string& input, bool flush, std::vector<TerminalKey>
 void TerminalInput::Add(const char* bytes, size_t count, int64_t now_ns) {
   if (count == 0) return;
   if (bytes_.empty()) waiting_since_ = now_ns;
+  last_arrival_ = now_ns;
   bytes_.append(bytes, count);
+}
+
+int64_t TerminalInput::FlushAt() const {
+  const bool sequence = bytes_.size() >= 2 && bytes_[0] == kEsc;
+  return waiting_since_ + (sequence ? kSequenceTimeoutNs : kEscapeTimeoutNs);
 }
 
 void TerminalInput::Decode(int64_t now_ns, std::vector<TerminalKey>& keys) {
   if (bytes_.empty()) return;
-  DecodeTerminalKeys(bytes_, now_ns >= FlushAt(), keys);
+  const size_t before = bytes_.size();
+  InputWait waited = InputWait::kMore;
+  if (now_ns >= waiting_since_ + kSequenceTimeoutNs) {
+    waited = InputWait::kSequence;
+  } else if (now_ns >= waiting_since_ + kEscapeTimeoutNs) {
+    waited = InputWait::kEscape;
+  }
+  DecodeTerminalKeys(bytes_, waited, keys);
+  // When keys before them were taken, the bytes left wait from the last
+  // arrival: they may have come sooner, but no wait is cut short.
+  if (!bytes_.empty() && bytes_.size() != before) waiting_since_ = std::max(waiting_since_, last_arrival_);
 }

@@ -9,9 +9,9 @@
 namespace {
 
 // The keys as "ascii/scan" words, "break" for Ctrl-Break.
-std::string Decode(std::string input, bool flush, std::string* left = nullptr) {
+std::string Decode(std::string input, InputWait waited, std::string* left = nullptr) {
   std::vector<TerminalKey> keys;
-  DecodeTerminalKeys(input, flush, keys);
+  DecodeTerminalKeys(input, waited, keys);
   std::string words;
   for (const auto& k : keys) {
     if (!words.empty()) words += ' ';
@@ -46,14 +46,14 @@ TEST(TerminalKeysTest, SequencesGiveTheBiosCodes) {
       {"\x1b[99~q", "113/16"},                  // unknown sequences vanish
       {"\xc3\xa9\xe2\x96\x91", "130/0 176/0"},  // é and ░ type their code page 437 codes
   };
-  for (const auto& c : cases) EXPECT_EQ(Decode(c.input, false), c.keys) << c.input;
+  for (const auto& c : cases) EXPECT_EQ(Decode(c.input, InputWait::kMore), c.keys) << c.input;
 }
 
 // The keys and view requests as words: "back"/"forward" for the wheel,
 // "page-back:0/73" for Shift+PgUp with the key it carries.
 std::string DecodeWithView(std::string input) {
   std::vector<TerminalKey> keys;
-  DecodeTerminalKeys(input, false, keys);
+  DecodeTerminalKeys(input, InputWait::kMore, keys);
   std::string words;
   for (const auto& k : keys) {
     if (!words.empty()) words += ' ';
@@ -94,9 +94,9 @@ TEST(TerminalKeysTest, MouseReportsGiveTheWheelAndNothingElse) {
   for (const auto& c : cases) EXPECT_EQ(DecodeWithView(c.input), c.words) << c.input;
   // A report cut short waits for the rest.
   std::string left;
-  EXPECT_EQ(Decode("\x1b[<64;10", false, &left), "");
+  EXPECT_EQ(Decode("\x1b[<64;10", InputWait::kMore, &left), "");
   EXPECT_EQ(left, "\x1b[<64;10");
-  EXPECT_EQ(Decode("\x1b[M`!", false, &left), "");
+  EXPECT_EQ(Decode("\x1b[M`!", InputWait::kMore, &left), "");
   EXPECT_EQ(left, "\x1b[M`!");
 }
 
@@ -113,18 +113,18 @@ TEST(TerminalKeysTest, LongNumbersInASequenceStopGrowing) {
       {"\x1b[1;4294967301A", "0/72"},                      // 2^32 + 5 is not Ctrl
       {"\x1b[1;2147483648;99999999999999B", "0/80"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Decode(c.input, false), c.keys) << c.input + 1;
+  for (const auto& c : cases) EXPECT_EQ(Decode(c.input, InputWait::kMore), c.keys) << c.input + 1;
 }
 
 TEST(TerminalKeysTest, LoneEscWaitsForTheRestOfASequence) {
   std::string left;
-  EXPECT_EQ(Decode("a\x1b", false, &left), "97/30");
+  EXPECT_EQ(Decode("a\x1b", InputWait::kMore, &left), "97/30");
   EXPECT_EQ(left, "\x1b");
-  EXPECT_EQ(Decode("\x1b[1;", false, &left), "");
+  EXPECT_EQ(Decode("\x1b[1;", InputWait::kMore, &left), "");
   EXPECT_EQ(left, "\x1b[1;");
-  EXPECT_EQ(Decode("\x1b", true, &left), "27/1");
+  EXPECT_EQ(Decode("\x1b", InputWait::kEscape, &left), "27/1");
   EXPECT_EQ(left, "");
-  EXPECT_EQ(Decode("\x1b\x1b[A", false), "27/1 0/72");
+  EXPECT_EQ(Decode("\x1b\x1b[A", InputWait::kMore), "27/1 0/72");
 }
 
 }  // namespace
@@ -170,6 +170,70 @@ TEST(TerminalInputTest, ALoneEscIsTheEscKeyOnceNoMoreBytesCameInTime) {
   // A new wait begins with the next bytes.
   input.Add("\x1b", 1, 1000 * kMs);
   EXPECT_EQ(input.FlushAt(), 1050 * kMs);
+}
+
+// The keys and wheel turns typed, as words ("back" and "forward" for the
+// wheel).
+std::string Typed(const std::vector<TerminalKey>& keys) {
+  std::string words;
+  for (const auto& k : keys) {
+    if (!words.empty()) words += ' ';
+    if (k.view == ViewRequest::kWheelBack) words += "back";
+    if (k.view == ViewRequest::kWheelForward) words += "forward";
+    if (k.key.valid) words += std::to_string(k.key.ascii) + "/" + std::to_string(k.key.scan);
+  }
+  return words;
+}
+
+TEST(TerminalInputTest, ASequenceSplitByASlowLinkWaitsForItsEndOrIsDropped) {
+  constexpr int64_t kMs = kNsPerMs;
+  struct Piece {
+    int64_t at_ms;
+    const char* bytes;
+  };
+  const struct {
+    std::vector<Piece> pieces;
+    const char* typed;
+  } cases[] = {
+      // A mouse report, a key's sequence, the older mouse form: each split
+      // anywhere and whole again within the long wait.
+      {{{0, "\x1b[<64;10"}, {200, ";5M"}}, "back"},
+      {{{0, "\x1b[<6"}, {400, "5;1"}, {800, ";1M"}}, "forward"},
+      {{{0, "\x1b["}, {300, "A"}}, "0/72"},
+      {{{0, "\x1bO"}, {300, "P"}}, "0/59"},
+      {{{0, "\x1b[1;5"}, {900, "D"}}, "0/115"},
+      {{{0, "\x1b[M`"}, {400, "!!"}}, "back"},
+      // One that never ends is dropped, not typed.
+      {{{0, "\x1b[<64;10"}}, ""},
+      {{{0, "q\x1b[1;"}}, "113/16"},
+      // ESC O and ESC [ alone are what Alt+Shift+O and Alt with [ send;
+      // the PC has no key for the second.
+      {{{0, "\x1b["}}, ""},
+      {{{0, "\x1bO"}}, "0/24"},
+      // A lone ESC is the Esc key after the short wait, whatever follows.
+      {{{0, "\x1b"}}, "27/1"},
+      {{{0, "\x1b"}, {200, "[A"}}, "27/1 91/26 65/30"},
+      // Each sequence waits from its own beginning.
+      {{{0, "q\x1b[<65;1"}, {100, ";1M\x1b[<64;2"}, {1050, ";2M"}}, "113/16 forward back"},
+      // A character's UTF-8 bytes, split within the short wait.
+      {{{0, "\xc3"}, {30, "\xa9"}}, "130/0"},
+  };
+  for (const auto& c : cases) {
+    // As the display runs: the input is decoded when bytes come and
+    // whenever a wait is over before the next bytes.
+    TerminalInput input;
+    std::vector<TerminalKey> keys;
+    std::string what;
+    for (const Piece& piece : c.pieces) {
+      while (input.Waiting() && input.FlushAt() <= piece.at_ms * kMs) input.Decode(input.FlushAt(), keys);
+      input.Add(piece.bytes, std::string(piece.bytes).size(), piece.at_ms * kMs);
+      input.Decode(piece.at_ms * kMs, keys);
+      what += std::to_string(piece.at_ms) + ":" + piece.bytes + " ";
+    }
+    for (int i = 0; i < 3 && input.Waiting(); ++i) input.Decode(input.FlushAt(), keys);
+    EXPECT_FALSE(input.Waiting()) << what;
+    EXPECT_EQ(Typed(keys), c.typed) << what;
+  }
 }
 
 }  // namespace

@@ -279,6 +279,33 @@ class PtyRun:
             self.finish()
 
 
+class TerminalInputTest(unittest.TestCase):
+    """Keys and reports as a slow link delivers them, on a pty of the
+    test's own."""
+
+    def test_a_mouse_report_split_by_a_slow_link_types_nothing(self):
+        probe = PtyRun([zovar.program("display_probe"), "--display=terminal"], env=dict(os.environ, TERM="xterm"))
+        self.addCleanup(probe.close)
+        probe.wait_for(b"DISPLAY PROBE")
+        # Esc would end the probe (exit status 3) and the rest type text.
+        sent = time.monotonic()
+        probe.type(b"\x1b[<64;10")
+        time.sleep(0.2)
+        probe.type(b";5M")
+        gap = time.monotonic() - sent
+        if gap > 0.9:
+            self.skipTest("skipped: the pieces were %.2f s apart, more than a sequence waits for" % gap)
+        # The first key shown stands where the probe lists its first key
+        # (column 1, row 12): nothing came before it.
+        mark = len(probe.written)
+        probe.type(b"q")
+        probe.wait_for(b"113/16", mark)
+        self.assertRegex(probe.written[mark:], rb"\x1b\[12;1H(\x1b\[[0-9;]*m)*113/16")
+        probe.type(b"\x1b")
+        status, _ = probe.finish()
+        self.assertEqual(status, 3)
+
+
 class TerminalSizeCostTest(unittest.TestCase):
     """A terminal that reports a huge size costs no more memory or output
     than the screen and the notice need."""
