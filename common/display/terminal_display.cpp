@@ -72,9 +72,10 @@ class TerminalDisplay : public Display {
       TerminalSize(columns_, lines_);
       shown_.valid = false;
       painter_.Forget();
-      // A terminal that was stopped and continued may have lost its modes.
+      // A terminal that was stopped and continued has lost its modes.
       mouse_known_ = false;
     }
+    if (TerminalGivenBack()) return;
     const ScrollbackState kept = CurrentScrollback();
     view_.Follow(kept);
     const VideoState live = CurrentVideo();

@@ -24,6 +24,8 @@ namespace {
 // Leaves the alternate screen with colours, cursor shape and visibility as
 // the terminal's defaults and the mouse reports the display turns on off.
 constexpr char kRestore[] = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1006l\x1b[?1000l\x1b[?1049l";
+// Enters the alternate screen, hides the cursor and clears the screen.
+constexpr char kTake[] = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
 
 // The saved terminal modes, for the restore paths that run in a signal
 // handler or at exit: only async-signal-safe calls touch them.
@@ -31,6 +33,9 @@ termios saved_modes;
 volatile sig_atomic_t terminal_taken = 0;
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t continued = 0;
+// Set while the terminal is handed back for a stop: its modes and screen
+// are the shell's until the process is continued in the foreground.
+volatile sig_atomic_t given_back = 0;
 
 #ifdef ZOVAR_SANITIZER_BUILD
 constexpr bool kSanitizerBuild = true;
@@ -44,15 +49,39 @@ constexpr bool kSanitizerBuild = false;
 const char* left_behind = nullptr;
 size_t left_behind_size = 0;
 
+// True when the process is the terminal's foreground job (or the terminal
+// has no job control): only then are its modes and screen ours to change.
+bool InForeground() {
+  const pid_t group = tcgetpgrp(STDIN_FILENO);
+  return group < 0 || group == getpgrp();
+}
+
 void RestoreTerminal() {
   if (!terminal_taken) return;
   terminal_taken = 0;
   const int saved_errno = errno;
-  ssize_t ignored = write(STDOUT_FILENO, kRestore, sizeof kRestore - 1);
-  if (left_behind) ignored = write(STDOUT_FILENO, left_behind, left_behind_size);
-  (void)ignored;
-  tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_modes);
+  // A terminal handed back for a stop is already as it was.
+  if (!given_back) {
+    ssize_t ignored = write(STDOUT_FILENO, kRestore, sizeof kRestore - 1);
+    if (left_behind) ignored = write(STDOUT_FILENO, left_behind, left_behind_size);
+    (void)ignored;
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_modes);
+  }
+  given_back = 0;
   ReleaseStandardError();
+  errno = saved_errno;
+}
+
+// Hands the terminal back as it was for the time the process is stopped,
+// as RestoreTerminal does, but keeps the session.  Only async-signal-safe
+// calls.
+void GiveBackTerminal() {
+  if (!terminal_taken || given_back || !InForeground()) return;
+  given_back = 1;
+  const int saved_errno = errno;
+  ssize_t ignored = write(STDOUT_FILENO, kRestore, sizeof kRestore - 1);
+  (void)ignored;
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_modes);
   errno = saved_errno;
 }
 
@@ -83,6 +112,31 @@ void Handle(int number, void (*handler)(int)) {
   sigaction(number, &action, nullptr);
 }
 
+// A stop (kill -TSTP, or a read or a change of modes from the background)
+// gives the terminal back, then stops the process as the signal's default
+// does; SIGCONT takes it again.  Ctrl-Z sends no signal in raw mode: it
+// is an ordinary key.
+void StopSignal(int number) {
+  const int saved_errno = errno;
+  GiveBackTerminal();
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(number, &action, nullptr);
+  // The signal is blocked while its handler runs: let it through, so that
+  // the raise stops the process here and now.
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, number);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(number);
+  // Continued: the next stop comes here again.
+  Handle(number, StopSignal);
+  errno = saved_errno;
+}
+
+constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
 // Handles a signal that would end the process, unless the process was
 // started with it ignored (as nohup starts it with SIGHUP): that stays so.
 void HandleEnding(int number, void (*handler)(int)) {
@@ -103,7 +157,10 @@ constexpr int kTerminatingSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIG
 constexpr int kCoreSignals[] = {SIGABRT, SIGXCPU, SIGSYS, SIGTRAP};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
-void EnterRawMode() {
+// Sets raw mode.  `when` is TCSAFLUSH to drop what was typed before, or
+// TCSADRAIN to keep it.  A change of modes from the background stops the
+// process (SIGTTOU) and is tried again once it is continued.
+void EnterRawMode(int when) {
   termios raw = saved_modes;
   raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -111,7 +168,8 @@ void EnterRawMode() {
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
-  tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+  while (tcsetattr(STDIN_FILENO, when, &raw) != 0 && errno == EINTR) {
+  }
 }
 
 }  // namespace
@@ -136,13 +194,16 @@ bool OpenTerminalSession(std::string& error) {
   }
   Handle(SIGWINCH, ResizeSignal);
   Handle(SIGCONT, ContinueSignal);
-  EnterRawMode();
+  for (int number : kStopSignals) HandleEnding(number, StopSignal);
+  EnterRawMode(TCSAFLUSH);
   HoldStandardError();
-  WriteTerminal("\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J");
+  WriteTerminal(kTake);
   return true;
 }
 
 bool TerminalSessionOpen() { return terminal_taken != 0; }
+
+bool TerminalGivenBack() { return given_back != 0; }
 
 void CloseTerminalSession(const std::string& left) {
   if (terminal_taken) {
@@ -157,11 +218,16 @@ bool TerminalChanged() { return resized != 0; }
 
 void TerminalChangeSeen() {
   resized = 0;
-  if (continued) {
-    continued = 0;
-    EnterRawMode();
-    WriteTerminal("\x1b[?1049h");
-  }
+  if (!continued) return;
+  continued = 0;
+  if (!terminal_taken) return;
+  // Continued in the background (bg), the change of modes stops the
+  // process again (SIGTTOU) before anything is written; the shell's fg
+  // continues it in the foreground, and the terminal is taken from there.
+  // Keys typed meanwhile are kept.
+  given_back = 0;
+  EnterRawMode(TCSADRAIN);
+  WriteTerminal(kTake);
 }
 
 void TerminalSize(int& columns, int& lines) {

@@ -171,6 +171,75 @@ def child_of(pid):
     return found
 
 
+@unittest.skipIf(missing_tools("tmux", "bash"), "skipped: tmux or bash not installed")
+class TerminalStopTest(unittest.TestCase):
+    """A job-control stop from outside: the shell gets its terminal back
+    as it was (no alternate screen, no mouse reports, the cursor shown, its
+    modes), and fg takes it again with the whole screen drawn."""
+
+    # The pane's alternate screen, mouse reports (standard, SGR) and cursor.
+    STATE = "#{alternate_on} #{mouse_standard_flag} #{mouse_sgr_flag} #{cursor_flag}"
+    GIVEN_BACK = "0 0 0 1"
+    TAKEN = "1 1 1 0"
+
+    def start(self):
+        tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(tmp.cleanup)
+        self.dir = tmp.name
+        # An interactive shell with job control, as a person has.
+        tmux = Tmux(self.dir, "PS1=\"prompt> \" bash --norc --noprofile -i", width=100, height=30)
+        self.addCleanup(tmux.close)
+        tmux.wait_for("prompt>")
+        return tmux
+
+    def state(self, tmux):
+        return tmux.run("display-message", "-p", self.STATE).strip()
+
+    def wait_for_state(self, tmux, state):
+        wait_until(lambda: self.state(tmux) == state)
+        self.assertEqual(self.state(tmux), state)
+
+    def shell_modes(self, tmux, name):
+        """The terminal's modes (stty -a) as the shell sees them now."""
+        path = os.path.join(self.dir, name)
+        tmux.send_text("stty -a > %s.tmp && mv %s.tmp %s" % (path, path, path))
+        tmux.send("Enter")
+        if not wait_until(lambda: os.path.exists(path)):
+            raise AssertionError("the shell never noted its modes")
+        with open(path) as f:
+            return f.read()
+
+    def test_a_stop_gives_the_terminal_back_and_fg_takes_it_again(self):
+        for number in (signal.SIGTSTP, signal.SIGTTIN, signal.SIGTTOU):
+            with self.subTest(signal=number):
+                tmux = self.start()
+                before = self.shell_modes(tmux, "before")
+                tmux.send_text("COLORTERM=truecolor " + zovar.program("display_probe") + " --display=terminal")
+                tmux.send("Enter")
+                tmux.wait_for("DISPLAY PROBE")
+                self.wait_for_state(tmux, self.TAKEN)
+                probe = child_of(child_of(tmux.pane_pid()))
+                os.kill(probe, number)
+                tmux.wait_for("Stopped")
+                self.wait_for_state(tmux, self.GIVEN_BACK)
+                self.assertEqual(self.shell_modes(tmux, "stopped"), before)
+                # Continued in the background it stays off the terminal;
+                # in the foreground again it draws the whole screen.
+                tmux.send_text("bg")
+                tmux.send("Enter")
+                tmux.send_text("fg")
+                tmux.send("Enter")
+                tmux.wait_for(lambda screen: screen.startswith("\u2554\u2550"), expected="the probe's frame")
+                self.wait_for_state(tmux, self.TAKEN)
+                tmux.send("a")
+                tmux.wait_for("97/30")
+                tmux.send("Escape")
+                tmux.wait_for(lambda screen: screen.rstrip().endswith("prompt>"), expected="the prompt")
+                self.assertEqual(self.state(tmux), self.GIVEN_BACK)
+                self.assertEqual(self.shell_modes(tmux, "after"), before)
+                tmux.close()
+
+
 @unittest.skipIf(missing_tools("tmux"), "skipped: tmux not installed")
 class TmuxServerTest(unittest.TestCase):
     """The tests' tmux servers end with their tests, and what runs in them
