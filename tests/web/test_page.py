@@ -11,6 +11,7 @@ import base64
 import functools
 import http.server
 import io
+import json
 import os
 import shutil
 import subprocess
@@ -369,6 +370,148 @@ class Page(unittest.TestCase):
             folder = native_folder()
             shutil.copy(SAMPLE, os.path.join(folder, "sunset2.zvr"))
             self.wait_for_native("ombrisk", "{Down}", folder=folder)
+
+    def notices(self):
+        """The page's notices as a user sees them: their text, or "" when
+        none is shown."""
+        return self.browser.evaluate("""(() => {
+            const list = document.getElementById('notices');
+            return list.checkVisibility() && list.offsetHeight > 0 ? list.textContent : '';
+        })()""")
+
+    def assert_only_text(self, element_id):
+        """What the page shows from user data is text: the element holds no
+        markup of it, and nothing in it ran."""
+        self.assertEqual(self.browser.evaluate(
+            "document.querySelectorAll('#%s *:not(li):not(a):not(span)').length" % element_id), 0)
+        self.assertIsNone(self.browser.evaluate("window.pwned === undefined ? null : window.pwned"))
+
+    def drop(self, files):
+        """Drops (name, bytes) files onto the page as a file manager's drag
+        does; the names need not be ones a disk can hold."""
+        payload = json.dumps([[name, base64.b64encode(data).decode()] for name, data in files])
+        self.browser.evaluate("""(() => {
+            const transfer = new DataTransfer();
+            for (const [name, data] of %s) {
+                transfer.items.add(new File([Uint8Array.from(atob(data), (c) => c.charCodeAt(0))], name));
+            }
+            document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+            return true;
+        })()""" % payload)
+
+    def test_hostile_dropped_names_are_refused_and_later_runs_go_on(self):
+        with open(SAMPLE, "rb") as f:
+            art = f.read()
+        # Each is dropped beside a good file, which is added.
+        hostile = [".", "..", "", "dir\\..", "nul\0name.zvr", "x" * 256 + ".zvr", "\u00e9" * 128 + ".zvr",
+                   "__proto__", "hasOwnProperty", "<img src=x onerror=window.pwned=1>/x.zvr"]
+        for name in hostile:
+            with self.subTest(name=name[:40]):
+                self.browser.evaluate("document.getElementById('status').textContent = '', true")
+                self.drop([(name, b"hostile"), ("sunset2.zvr", art)])
+                self.browser.wait_for("document.getElementById('status').textContent === '1 file(s) added'")
+                shown = self.notices()
+                self.assertIn("Not added: ", shown)
+                if name.isprintable() and len(name) <= 60:
+                    self.assertIn("\u201c%s\u201d" % name, shown)
+                self.assert_only_text("notices")
+        # A good drop takes the notice away.
+        self.drop([("sunset2.zvr", art)])
+        self.browser.wait_for("document.getElementById('notices').hidden")
+        # The runs after them find their folder whole: ombrisk lists the good file.
+        self.browser.evaluate("window.zovarPage.run('ombrisk', '{Down}'), true")
+        folder = native_folder()
+        shutil.copy(SAMPLE, os.path.join(folder, "sunset2.zvr"))
+        self.wait_for_native("ombrisk", "{Down}", folder=folder)
+
+    def test_damaged_stored_files_lose_only_what_is_bad(self):
+        good = base64.b64encode(b"kept\r\n").decode()
+        big = bytes(range(256)) * 1200   # 300 KB: more than one call can turn into text
+        hostile_names = {".": good, "..": good, "": good, "a/b": good, "nul\0name": good, "\ud800": good,
+                         "x" * 256: good, "__proto__": good, "hasOwnProperty": good}
+        bad_values = {"number.app": 5, "null.app": None, "object.app": {"a": 1}, "list.app": [good],
+                      "text.app": "not base64!"}
+        good_files = {"keep.app": good, "<img src=x onerror=window.pwned=1>": good,
+                      "big.bin": base64.b64encode(big).decode()}
+        # (what the entry is, its text, the files kept from it)
+        cases = [
+            ("not JSON", '{"keep.app": "' + good, {}),
+            ("a list", json.dumps([good]), {}),
+            ("null", "null", {}),
+            ("a number", "1e999", {}),
+            ("a string", json.dumps(good), {}),
+            ("hostile names", json.dumps({**hostile_names, **good_files}), good_files),
+            ("values of the wrong type", json.dumps({**bad_values, **good_files}), good_files),
+        ]
+        for label, text, kept in cases:
+            with self.subTest(label):
+                self.browser.evaluate("localStorage.clear(), localStorage.setItem('zovar.files', %s), true"
+                                      % json.dumps(text))
+                self.browser.open(self.base + "index.html")
+                self.assertEqual(self.browser.evaluate("window.zovarPage.test.files()"), kept)
+                shown = self.notices()
+                self.assertTrue("left out" in shown or "could not be read" in shown, shown)
+                if kept:
+                    left_out = len(json.loads(text)) - len(kept)
+                    self.assertIn("%d of the files stored by an earlier visit were left out" % left_out, shown)
+                    self.assertIn("%d were loaded" % len(kept), shown)
+                self.assertEqual(sorted(self.browser.evaluate(
+                    "[...document.querySelectorAll('#file-links a')].map(a => a.textContent)")), sorted(kept))
+                self.assert_only_text("notices")
+                self.assert_only_text("file-links")
+        # A run after the hostile entry starts in a whole folder, writes its
+        # file, and the storage then holds the good files and the new one.
+        self.browser.evaluate("localStorage.setItem('zovar.files', %s), true"
+                              % json.dumps(json.dumps({**hostile_names, **good_files})))
+        keys = "{Enter}Zed{Enter}Sky{Enter}" + "{Enter}" * 30 + "{Esc}"
+        self.browser.open(self.url("tarquell", keys, bare=False))
+        self.assertEqual(self.browser.wait_for("document.body.dataset.exit", timeout=90), "0")
+        self.browser.open(self.base + "index.html")
+        files = self.browser.evaluate("window.zovarPage.test.files()")
+        self.assertEqual(sorted(files), sorted(list(good_files) + ["ansi.app"]))
+        self.assertEqual(base64.b64decode(files["big.bin"]), big)
+        self.assertEqual(self.notices(), "")
+
+    def test_a_file_the_full_storage_cannot_keep_is_named_and_keeps_its_link(self):
+        # The browser's storage filled to the last few bytes before the run.
+        self.browser.evaluate("""(() => {
+            const block = 'x'.repeat(1 << 22);
+            let size = block.length, i = 0;
+            while (size >= 1) {
+                try {
+                    localStorage.setItem('filler' + i, block.slice(0, size));
+                    ++i;
+                } catch (error) {
+                    size >>= 1;
+                }
+            }
+            return i;
+        })()""")
+        keys = "{Enter}Zed{Enter}Sky{Enter}" + "{Enter}" * 30 + "{Esc}"
+        self.browser.open(self.url("tarquell", keys, bare=False))
+        self.assertEqual(self.browser.wait_for("document.body.dataset.exit", timeout=90), "0")
+        shown = self.notices()
+        self.assertIn("\u201cansi.app\u201d was not kept: the browser's storage is full", shown)
+        self.assertEqual(len(self.downloaded("ansi.app")), 4000)
+        self.assertIn("not kept", self.browser.evaluate("document.getElementById('file-links').textContent"))
+        # As the notice says, a reload has lost it.
+        self.browser.open(self.base + "index.html")
+        self.assertEqual(self.browser.evaluate("window.zovarPage.test.files()"), {})
+
+    def test_a_bad_key_script_shows_the_programs_reason(self):
+        for script in ("{Nope}", "{<img src=x onerror=window.pwned=1>}", "{wait:"):
+            with self.subTest(script):
+                native = subprocess.run([program("tarquell"), "--display=headless", "--keys=" + script],
+                                        capture_output=True, text=True, timeout=60, cwd=tempfile.gettempdir())
+                reason = native.stderr.strip()
+                self.assertTrue(reason and "\n" not in reason, native.stderr)
+                self.browser.open(self.url("tarquell", script, bare=False))
+                status = self.browser.wait_for("document.body.dataset.exit", timeout=60)
+                self.assertEqual(int(status), native.returncode)
+                self.browser.wait_for("document.getElementById('status').textContent.includes('exit status')")
+                self.assertIn(reason, self.browser.evaluate("document.getElementById('status').textContent"))
+                self.assertEqual(self.browser.evaluate("document.getElementById('status').children.length"), 0)
+                self.assert_only_text("status")
 
     def test_start_screen_lists_the_programs(self):
         names = self.browser.evaluate("[...document.querySelectorAll('#programs .name')].map(e => e.textContent)")

@@ -17,6 +17,8 @@
   const FOLDER = "/ZOVAR";
   const STORAGE_KEY = "zovar.files";
   const MODULE_NAME = "mo-zovar.dat";
+  const NAME_BYTES = 255;          // the longest name a directory entry holds, in UTF-8
+  const MAX_STORED_FILES = 1000;   // far more than the programs write; a hostile entry may hold more
 
   // The packed key events the C++ side decodes (web/src/page_keys.h).
   // NAMED numbers the keys as PcKey and KEYPAD as KeypadKey do
@@ -63,6 +65,7 @@
   const inputs = new Map();       // name -> bytes: the files a run starts with
   const dropped = new Map();      // name -> bytes: files the user gave
   const written = new Map();      // name -> bytes: files the programs wrote
+  const kept = new Map();         // name -> base64: the written files as the browser's storage holds them
   let fileScan = 0;
   const looked = new Map();       // name -> size and time of a file when last read
 
@@ -108,7 +111,7 @@
     },
     files() {
       const out = {};
-      for (const [name, bytes] of written) out[name] = btoa(String.fromCharCode.apply(null, bytes));
+      for (const [name, bytes] of written) out[name] = toBase64(bytes);
       return out;
     },
   };
@@ -277,32 +280,173 @@
   // ---------------------------------------------------------------------
   // Files
 
-  function loadStoredFiles() {
+  // Bytes as base64 text, a block at a time: a whole file handed to
+  // String.fromCharCode at once overflows the stack past some 100 KB.
+  function toBase64(bytes) {
+    let text = "";
+    for (let i = 0; i < bytes.length; i += 0x8000) {
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    }
+    return btoa(text);
+  }
+
+  // A name as a notice quotes it: short, and with its control characters
+  // and the marks that turn text around written out as codes, so that a
+  // hostile name neither floods nor garbles the notice.
+  function quoted(name) {
+    const text = String(name);
+    const cut = text.length > 60 ? text.slice(0, 60) + "\u2026" : text;
+    const shown = cut.replace(/[\x00-\x1f\x7f-\x9f\u200e\u200f\u2028-\u202e\u2066-\u2069]/g,
+      (c) => "\\u" + c.charCodeAt(0).toString(16).padStart(4, "0"));
+    return "\u201c" + shown + "\u201d";
+  }
+
+  // The page's notices, one of each kind: files refused when given, stored
+  // files left out, files the browser's storage could not keep, files the
+  // program's folder could not take.
+  const notices = new Map();
+
+  function notify(kind, text) {
+    if (text) {
+      notices.set(kind, text);
+    } else {
+      notices.delete(kind);
+    }
+    const list = $("notices");
+    list.textContent = "";
+    for (const line of notices.values()) {
+      const item = document.createElement("li");
+      item.textContent = line;
+      list.append(item);
+    }
+    list.hidden = notices.size === 0;
+  }
+
+  // Lists names with a reason each, at most a few of them.
+  function namesWithReasons(entries) {
+    const shown = entries.slice(0, 5).map(([name, why]) => quoted(name) + " (" + why + ")");
+    if (entries.length > 5) shown.push("and " + (entries.length - 5) + " more");
+    return shown.join(", ");
+  }
+
+  // Why a name cannot be a file in the programs' folder, or "" when it can.
+  // The folder is Emscripten's in-memory file system: "." and ".." are its
+  // folder and the one above, a name holds no '/' or NUL, a directory
+  // entry holds 255 bytes of UTF-8, a name that is not well-formed UTF-16
+  // reaches the program as another name, and a folder keeps its names as
+  // an object's properties, so that "__proto__" and "hasOwnProperty" break
+  // the whole folder's listing.
+  function nameProblem(name) {
+    if (typeof name !== "string" || name === "") return "no name";
+    if (name === "." || name === "..") return "the name of a folder";
+    if (name.includes("/")) return "a name with '/'";
+    if (name.includes("\0")) return "a name with a NUL character";
     try {
-      const stored = JSON.parse(localStorage.getItem(STORAGE_KEY) || "{}");
-      for (const name of Object.keys(stored)) {
-        written.set(name, Uint8Array.from(atob(stored[name]), (c) => c.charCodeAt(0)));
-      }
+      encodeURIComponent(name);
     } catch (error) {
-      // Storage the browser refuses or a damaged entry: the session starts empty.
+      return "a name that is not well-formed text";
+    }
+    if (new TextEncoder().encode(name).length > NAME_BYTES) return "a name longer than " + NAME_BYTES + " bytes";
+    if (name === "__proto__" || name === "hasOwnProperty") return "a name the page's file system cannot hold";
+    return "";
+  }
+
+  // The files kept from earlier visits.  A damaged or hostile entry loses
+  // only what is bad in it: each file is taken or left out on its own, and
+  // a notice says what was left out.
+  function loadStoredFiles() {
+    let text;
+    try {
+      text = localStorage.getItem(STORAGE_KEY);
+    } catch (error) {
+      notify("stored", "The browser's storage cannot be read here: files the programs write stay only until the page is left.");
+      return;
+    }
+    if (text === null) return;
+    let stored;
+    try {
+      stored = JSON.parse(text);
+    } catch (error) {
+      stored = undefined;
+    }
+    if (!stored || typeof stored !== "object" || Array.isArray(stored)) {
+      notify("stored", "The files stored by an earlier visit could not be read (their entry in the browser's storage is " +
+        "damaged): none were loaded.");
+      return;
+    }
+    const skipped = [];
+    for (const name of Object.keys(stored)) {
+      const value = stored[name];
+      const problem = nameProblem(name);
+      if (problem) {
+        skipped.push([name, problem]);
+      } else if (written.size >= MAX_STORED_FILES) {
+        skipped.push([name, "more than " + MAX_STORED_FILES + " files"]);
+      } else if (typeof value !== "string") {
+        skipped.push([name, "not base64 text"]);
+      } else {
+        let bytes;
+        try {
+          bytes = Uint8Array.from(atob(value), (c) => c.charCodeAt(0));
+        } catch (error) {
+          skipped.push([name, "not base64 text"]);
+          continue;
+        }
+        written.set(name, bytes);
+        kept.set(name, toBase64(bytes));
+      }
+    }
+    if (skipped.length) {
+      const loaded = written.size === 0 ? "None were loaded." : written.size === 1 ? "1 was loaded." :
+        written.size + " were loaded.";
+      notify("stored", skipped.length + " of the files stored by an earlier visit " +
+        (skipped.length === 1 ? "was" : "were") + " left out, their entries damaged: " + namesWithReasons(skipped) +
+        ". " + loaded);
     }
   }
 
+  // The session's written files into the browser's storage.  When the
+  // storage is full the entry stays as it was, and a notice names the
+  // files it does not hold as they are now: they are gone once the page
+  // is left, and their links are the way to keep them.
   function storeFiles() {
-    const out = {};
-    for (const [name, bytes] of written) out[name] = btoa(String.fromCharCode.apply(null, bytes));
+    const out = Object.create(null);
+    for (const [name, bytes] of written) out[name] = toBase64(bytes);
+    let why = "";
     try {
       localStorage.setItem(STORAGE_KEY, JSON.stringify(out));
+      kept.clear();
+      for (const name of Object.keys(out)) kept.set(name, out[name]);
+      // The damaged entry, if there was one, is replaced now.
+      notify("stored", "");
     } catch (error) {
-      // Storage full or refused: the files stay for this visit only.
+      // Storage full or refused: what it held before is all it keeps.
+      why = error && error.name === "QuotaExceededError" ? "the browser's storage is full" :
+        "the browser's storage refuses them";
     }
+    const lost = notKept();
+    notify("kept", lost.length ? lost.map(quoted).join(", ") + (lost.length > 1 ? " were" : " was") +
+      " not kept: " + (why || "the browser's storage is full") + ", so " + (lost.length > 1 ? "they are" : "it is") +
+      " gone when the page is left or reloaded. Save " + (lost.length > 1 ? "them from their links" : "it from its link") +
+      " under \u201cFiles written\u201d." : "");
   }
 
-  // A host name the machine can find: the last part of the name, without
-  // characters a DOS or host path gives a meaning.
+  // The written files the browser's storage does not hold as they are.
+  function notKept() {
+    const lost = [];
+    for (const [name, bytes] of written) if (kept.get(name) !== toBase64(bytes)) lost.push(name);
+    return lost.sort();
+  }
+
+  // A dropped or chosen file's name as the programs' folder holds it: the
+  // last part of the name, without characters a DOS or host path gives a
+  // meaning; "" with a reason when it can be no file there.
   function hostName(name) {
-    const base = name.split(/[\\/]/).pop().replace(/[\x00-\x1f:*?"<>|]/g, "_");
-    return base || "FILE";
+    const problem = nameProblem(name);
+    if (problem) return ["", problem];
+    const base = name.split("\\").pop().replace(/[\x00-\x1f:*?"<>|]/g, "_");
+    const left = nameProblem(base);
+    return left ? ["", left] : [base, ""];
   }
 
   function sessionFiles() {
@@ -312,10 +456,22 @@
     return files;
   }
 
+  // The run's folder.  A file the folder does not take is left out and
+  // named, and the program runs with the others.
   function writeFolder(fs) {
     fs.mkdir(FOLDER);
-    for (const [name, bytes] of sessionFiles()) fs.writeFile(FOLDER + "/" + name, bytes);
+    const failed = [];
+    for (const [name, bytes] of sessionFiles()) {
+      try {
+        fs.writeFile(FOLDER + "/" + name, bytes);
+      } catch (error) {
+        failed.push(name);
+      }
+    }
     fs.chdir(FOLDER);
+    notify("folder", failed.length ? "Left out of the program's folder, which could not take them: " +
+      failed.slice(0, 5).map(quoted).join(", ") + (failed.length > 5 ? " and " + (failed.length - 5) + " more" : "") +
+      "." : "");
   }
 
   // The files of the running program's folder that differ from what the
@@ -361,6 +517,7 @@
     const list = $("file-links");
     for (const link of list.querySelectorAll("a")) URL.revokeObjectURL(link.href);
     list.textContent = "";
+    const lost = new Set(notKept());
     for (const [name, bytes] of [...written].sort()) {
       const item = document.createElement("li");
       const link = document.createElement("a");
@@ -368,15 +525,37 @@
       link.download = name;
       link.textContent = name;
       item.append(link, " (" + bytes.length + " bytes)");
+      if (lost.has(name)) {
+        const note = document.createElement("span");
+        note.className = "not-kept";
+        note.textContent = " \u2014 not kept by the browser: save it before leaving the page";
+        item.append(note);
+      }
       list.append(item);
     }
     $("files").hidden = bare || written.size === 0;
   }
 
+  // Files dropped or chosen.  A name that can be no file of the programs'
+  // folder, or a file that cannot be read (a folder dropped), is refused
+  // with a notice; the others are added.
   async function addUserFiles(fileList) {
+    const refused = [];
+    let added = 0;
     for (const file of fileList) {
-      const bytes = new Uint8Array(await file.arrayBuffer());
-      const name = hostName(file.name);
+      const [name, problem] = hostName(file.name);
+      if (problem) {
+        refused.push([file.name, problem]);
+        continue;
+      }
+      let bytes;
+      try {
+        bytes = new Uint8Array(await file.arrayBuffer());
+      } catch (error) {
+        refused.push([file.name, "a file that cannot be read"]);
+        continue;
+      }
+      ++added;
       dropped.set(name, bytes);
       // A module given by the user is the one musintro plays.
       if (/\.(mod|dat)$/i.test(name)) dropped.set(MODULE_NAME, bytes);
@@ -389,7 +568,8 @@
         }
       }
     }
-    if (!running) setStatus(fileList.length + " file(s) added");
+    notify("given", refused.length ? "Not added: " + namesWithReasons(refused) + "." : "");
+    if (!running) setStatus(added + " file(s) added");
   }
 
   // ---------------------------------------------------------------------
@@ -397,6 +577,16 @@
 
   function setStatus(text) {
     $("status").textContent = text;
+  }
+
+  // The notices stand at the top of the list, or above the status line
+  // under a program's screen.
+  function placeNotices(where) {
+    if (where === "start") {
+      $("start").prepend($("notices"));
+    } else {
+      $("screen").insertBefore($("notices"), $("status"));
+    }
   }
 
   function showStart() {
@@ -407,6 +597,7 @@
     document.title = "Zovar membership package";
     $("screen").hidden = true;
     $("start").hidden = false;
+    placeNotices("start");
     showFiles();
     history.replaceState(null, "", location.pathname);
   }
@@ -423,6 +614,7 @@
     $("start").hidden = true;
     $("load-error").hidden = true;
     $("screen").hidden = false;
+    placeNotices("screen");
     ended = false;
     keys = [];
     setStatus("");
@@ -430,11 +622,17 @@
     if (!bare) history.replaceState(null, "", "?run=" + name + (script !== null ? "&keys=" + encodeURIComponent(script) : ""));
     canvas.focus();
     if (!compiled) compiled = await loading;
+    // What the program writes to standard error: its last line is the
+    // reason shown when the run ends.
+    let lastError = "";
     const instance = await ZovarModule({
       page,
       noInitialRun: true,
       print: (text) => console.log(text),
-      printErr: (text) => console.warn(text),
+      printErr: (text) => {
+        console.warn(text);
+        if (text.trim()) lastError = text.trim();
+      },
       instantiateWasm(imports, receive) {
         WebAssembly.instantiate(compiled, imports).then((result) => receive(result));
         return {};
@@ -444,9 +642,13 @@
     running = instance;
     looked.clear();
     fileScan = setInterval(scanFolder, 250);
-    const status = await instance.ccall("zovar_run", "number", ["string", "string", "number"],
-      [name, script || "", script !== null ? 1 : 0], { async: true });
-    clearInterval(fileScan);
+    let status;
+    try {
+      status = await instance.ccall("zovar_run", "number", ["string", "string", "number"],
+        [name, script || "", script !== null ? 1 : 0], { async: true });
+    } finally {
+      clearInterval(fileScan);
+    }
     // The last look reads every file, whatever its time says.
     looked.clear();
     scanFolder();
@@ -455,7 +657,9 @@
     keys = [];
     document.body.setAttribute("data-exit", String(status));
     document.title = name + " (ended) \u2014 Zovar";
-    setStatus("ended with exit status " + status + ": press a key or click for the list");
+    const reason = lastError.length > 300 ? lastError.slice(0, 300) + "\u2026" : lastError;
+    setStatus("ended with exit status " + status + (reason ? " (" + reason + ")" : "") +
+      ": press a key or click for the list");
     if (leaving && !bare) showStart();
     leaving = false;
   }
@@ -467,6 +671,7 @@
     if (program && program.sound && script === null && !gestured && !bare) {
       $("start").hidden = true;
       $("screen").hidden = false;
+      placeNotices("screen");
       setStatus("click or press a key to start " + name);
       const go = () => {
         window.removeEventListener("keydown", go, true);
@@ -608,6 +813,9 @@
     });
     $("clear-files").addEventListener("click", () => {
       written.clear();
+      kept.clear();
+      notify("stored", "");
+      notify("kept", "");
       try {
         localStorage.removeItem(STORAGE_KEY);
       } catch (error) {
