@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "band_deflate.h"
 #include "host_displays.h"
 #include "output_file.h"
 #include "png_writer.h"
@@ -23,11 +24,17 @@ namespace {
 constexpr int kWidth = kTextFrameWidth;
 constexpr int kScreenLines = kTextFrameHeight;
 
-// zlib's level 6 with no filter.  Measured on the corpus art: the higher
-// levels take two to four times as long for 2 to 10% less, and every
-// filter makes art larger (its dots repeat along the line and from a row
-// of cells to the next, which deflate finds unfiltered).
-constexpr int kCompressionLevel = 6;
+// No filter, and zlib's level 8 in bands side by side for a picture of
+// four bands or more, level 7 for a smaller one, which takes a band or two
+// and so a thread or two.  Measured on the corpus art: level 8 makes the
+// pictures 2-13% smaller than level 6 for two to four times its work and
+// level 9 at most 1% smaller again for twice that, and level 7 costs little
+// more than 6 for 1-15% less; every filter makes art larger (its dots
+// repeat along the line and from a row of cells to the next, which deflate
+// finds unfiltered).
+constexpr int kCompressionLevel = 8;
+constexpr int kSmallPictureLevel = 7;
+constexpr size_t kSmallPictureBytes = 4 * BandDeflate::kBandBytes;
 
 // The line-drawing characters, whose ninth dot repeats the eighth.
 bool JoinsNinthDot(uint8_t code) { return code >= 0xC0 && code <= 0xDF; }
@@ -189,7 +196,29 @@ struct Rows {
   }
 };
 
-// Writes the first `written` rows and `black_lines` lines below them.
+// The signature, the header and the palette, through libpng; false when
+// the write fails.
+bool WriteHeader(png_structp png, png_infop info, png_uint_32 height, const Palette& palette) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  // libpng refuses pictures taller than a million lines unless told.
+  png_set_user_limits(png, kWidth, PNG_UINT_31_MAX);
+  png_set_IHDR(png, info, kWidth, height, palette.depth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_PLTE(png, info, palette.colours, palette.size);
+  png_write_info(png, info);
+  return true;
+}
+
+// One chunk through libpng; false when the write fails.
+bool WriteChunk(png_structp png, const char* name, const uint8_t* data, size_t size) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_write_chunk(png, reinterpret_cast<png_const_bytep>(name), data, size);
+  return true;
+}
+
+// Writes the first `written` rows and `black_lines` lines below them.  The
+// lines, each after its filter byte (none), are compressed in bands side
+// by side, each band's share of the stream one IDAT chunk.
 bool Encode(FILE* file, const Rows& rows, size_t written, int black_lines, const Palette& palette,
             std::string& error) {
   const int cell_height = TextCellHeight(rows.video);
@@ -203,28 +232,28 @@ bool Encode(FILE* file, const Rows& rows, size_t written, int black_lines, const
     error = "out of memory";
     return false;
   }
-  LinePacker packer(rows.video, palette);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    error = stream.error;
-    return false;
+  bool ok = WriteHeader(png, info, height, palette);
+  if (ok) {
+    LinePacker packer(rows.video, palette);
+    const size_t bytes = static_cast<size_t>(height) * (1 + static_cast<size_t>(kWidth) * palette.depth / 8);
+    BandDeflate deflate(
+        bytes < kSmallPictureBytes ? kSmallPictureLevel : kCompressionLevel,
+        [png](const uint8_t* data, size_t size) { return WriteChunk(png, "IDAT", data, size); });
+    std::vector<uint8_t> line(1 + static_cast<size_t>(kWidth) * palette.depth / 8);  // filter byte 0: none
+    auto add = [&](const uint8_t* dots) {
+      std::copy(dots, dots + line.size() - 1, line.begin() + 1);
+      return deflate.Add(line.data(), line.size());
+    };
+    for (size_t r = 0; r < written && ok; ++r) {
+      const uint8_t* cells = rows.Cells(r);
+      for (int l = 0; l < cell_height && ok; ++l) ok = add(packer.Line(cells, l, rows.Cursor(r, l)));
+    }
+    for (int l = 0; l < black_lines && ok; ++l) ok = add(packer.BlackLine());
+    ok = deflate.Finish() && ok && WriteChunk(png, "IEND", nullptr, 0);
   }
-  // libpng refuses pictures taller than a million lines unless told.
-  png_set_user_limits(png, kWidth, PNG_UINT_31_MAX);
-  png_set_compression_level(png, kCompressionLevel);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_IHDR(png, info, kWidth, height, palette.depth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_PLTE(png, info, palette.colours, palette.size);
-  png_write_info(png, info);
-  for (size_t r = 0; r < written; ++r) {
-    const uint8_t* cells = rows.Cells(r);
-    for (int l = 0; l < cell_height; ++l) png_write_row(png, packer.Line(cells, l, rows.Cursor(r, l)));
-  }
-  for (int l = 0; l < black_lines; ++l) png_write_row(png, packer.BlackLine());
-  png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  return true;
+  if (!ok) error = stream.error.empty() ? "out of memory" : stream.error;
+  return ok;
 }
 
 }  // namespace

@@ -172,6 +172,19 @@ TEST(TallPictureTest, HoldsTheRenderersDotsInTheFewestBitsTheColoursShownAllow) 
          a.Put(0, 0, 'k', 0x07);
        },
        4},
+      {"kept rows enough for many bands compressed side by side",
+       [](AdapterState& a, std::vector<Cells>& kept) {
+         Letter(a, 'A');
+         for (int r = 0; r < 1500; ++r) {
+           Cells row = Row(' ', 0x07);
+           for (int c = r % 7; c < kTextColumns; c += 3 + r % 5) {
+             row[c * 2] = 'A';
+             row[c * 2 + 1] = static_cast<uint8_t>(0x10 * (r % 8) + (c + r) % 16);
+           }
+           kept.push_back(row);
+         }
+       },
+       4},
       {"80x50",
        [](AdapterState& a, std::vector<Cells>& kept) {
          Letter(a, 'A');
