@@ -36,7 +36,7 @@ std::vector<uint8_t> Inflated(const std::vector<uint8_t>& compressed, size_t exp
   z.next_out = out.data();
   z.avail_out = static_cast<uInt>(out.size());
   result = inflate(&z, Z_FINISH);
-  out.resize(out.size() - z.avail_out);
+  out.resize(z.total_out);
   // Nothing after the stream's end.
   if (z.avail_in != 0) result = Z_DATA_ERROR;
   inflateEnd(&z);
