@@ -1,20 +1,39 @@
 # Runs at install time: writes the files that name installed paths (the
 # desktop entries and the manual pages) from the prefix in force then, so
-# that `cmake --install --prefix P` holds for any P.
+# that `cmake --install --prefix P` holds for any P, and writes the path of
+# the installed recorder module into the installed programs.
 #
-# Expects ZOVAR_PACKAGING_DIR (this folder), ZOVAR_VERSION and the
-# relative install folders ZOVAR_BINDIR, ZOVAR_PKGDATADIR, ZOVAR_MANDIR and
-# ZOVAR_APPSDIR.
+# Expects ZOVAR_PACKAGING_DIR (this folder), ZOVAR_VERSION, the relative
+# install folders ZOVAR_BINDIR, ZOVAR_PKGDATADIR, ZOVAR_MANDIR,
+# ZOVAR_APPSDIR and ZOVAR_RECORDER_DIR, and ZOVAR_MODULE_PATH_TOOL, the
+# build's tools/module_path.cpp.
 
-foreach(dir ZOVAR_BINDIR ZOVAR_PKGDATADIR ZOVAR_MANDIR ZOVAR_APPSDIR)
+# A prefix given relative on the command line is taken from the folder the
+# installation runs in.
+get_filename_component(prefix "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
+foreach(dir ZOVAR_BINDIR ZOVAR_PKGDATADIR ZOVAR_MANDIR ZOVAR_APPSDIR ZOVAR_RECORDER_DIR)
   if(IS_ABSOLUTE "${${dir}}")
     set(${dir}_ABS "${${dir}}")
   else()
-    set(${dir}_ABS "${CMAKE_INSTALL_PREFIX}/${${dir}}")
+    set(${dir}_ABS "${prefix}/${${dir}}")
   endif()
 endforeach()
 set(ZOVAR_BINDIR "${ZOVAR_BINDIR_ABS}")
 set(ZOVAR_DATADIR "${ZOVAR_PKGDATADIR_ABS}")
+set(ZOVAR_RECORDER_MODULE "${ZOVAR_RECORDER_DIR_ABS}/zovar-recorder.so")
+
+# Each installed program loads the installed module, by the path it will
+# have once installed (without DESTDIR, which only stages the files), and
+# never the build tree's.
+foreach(program tarquell morgavel picintro musintro ombrisk)
+  set(installed "$ENV{DESTDIR}${ZOVAR_BINDIR}/${program}")
+  message(STATUS "Pointing ${installed} at ${ZOVAR_RECORDER_MODULE}")
+  execute_process(COMMAND "${ZOVAR_MODULE_PATH_TOOL}" "${installed}" "${ZOVAR_RECORDER_MODULE}"
+                  RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "cannot write the recorder module's path into ${installed}")
+  endif()
+endforeach()
 
 function(zovar_write_installed source destination)
   set(target "$ENV{DESTDIR}${destination}")
@@ -55,6 +74,7 @@ endfunction()
 
 file(READ "${ZOVAR_PACKAGING_DIR}/man/host-options.roff" HOST_OPTIONS)
 string(REGEX REPLACE "\n$" "" HOST_OPTIONS "${HOST_OPTIONS}")
+string(CONFIGURE "${HOST_OPTIONS}" HOST_OPTIONS @ONLY)
 foreach(program tarquell morgavel picintro musintro ombrisk)
   zovar_exec_quoted("${ZOVAR_BINDIR}/${program}" ZOVAR_EXEC_PROGRAM)
   zovar_exec_shell_word("${ZOVAR_BINDIR}/${program}" ZOVAR_EXEC_SHELL_PROGRAM)

@@ -13,8 +13,9 @@ struct RecorderModule {
   Recorder* (*create)(const RecordSettings* settings, const char* program_name, std::string* error);
 };
 
-// Loads zovar-recorder.so from where the build or the installation puts
-// it beside the program's own folder; nullptr with `error` set when it
-// cannot be loaded (not installed, or FFmpeg's libraries missing).  The
-// module stays loaded for the rest of the process.
+// Loads zovar-recorder.so from the path fixed when the program was built
+// or installed, once it is found safe (nobody but the user or root can
+// change it); nullptr with `error` set when it is refused or cannot be
+// loaded (not installed, or FFmpeg's libraries missing).  The module stays
+// loaded for the rest of the process.
 const RecorderModule* LoadRecorderModule(std::string& error);

@@ -310,6 +310,138 @@ class InstalledTree(unittest.TestCase):
         self.assertEqual(options - listed, set())
 
 
+def record(binary, out, cwd, env=None):
+    """Runs a program headless with --record for a second of its clock;
+    returns (exit status, lines of standard error)."""
+    proc = subprocess.run([binary, "--display=headless", "--record=" + out, "--record-to=1000"], cwd=cwd,
+                          capture_output=True, timeout=120, env=env)
+    return proc.returncode, proc.stderr.decode().splitlines()
+
+
+class InstalledRecorder(unittest.TestCase):
+    """The installed programs load the recorder module the installation
+    put in the prefix, whatever folder they are copied to, and refuse one
+    that someone other than the user or root could have changed."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.prefix = os.path.join(cls.tmp.name, "prefix")
+        subprocess.run(["cmake", "--install", BUILD, "--prefix", cls.prefix], check=True, capture_output=True)
+        modules = [os.path.join(folder, name) for folder, _, names in os.walk(cls.prefix) for name in names
+                   if name == "zovar-recorder.so"]
+        assert len(modules) == 1, modules
+        cls.module = modules[0]
+        cls.picintro = os.path.join(cls.prefix, "bin", "picintro")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.tmp.cleanup()
+
+    def setUp(self):
+        self.work = tempfile.TemporaryDirectory()
+        self.addCleanup(self.work.cleanup)
+
+    def test_the_installed_program_and_its_copy_record(self):
+        # The copy sits in a folder of its own with a module planted where
+        # the folder's ../lib/zovar/modules/ would hold one; the planted
+        # module never runs.
+        planted = os.environ.get("ZOVAR_PLANTED_MODULE")
+        copy_bin = os.path.join(self.work.name, "copy", "bin")
+        os.makedirs(copy_bin)
+        shutil.copy(self.picintro, copy_bin)
+        mark = os.path.join(self.work.name, "planted-module-ran")
+        if planted:
+            lib = os.path.join(self.work.name, "copy", os.path.relpath(os.path.dirname(self.module), self.prefix))
+            os.makedirs(lib)
+            shutil.copy(planted, os.path.join(lib, "zovar-recorder.so"))
+        env = dict(os.environ, ZOVAR_PLANTED_MARK=mark)
+        for binary in (self.picintro, os.path.join(copy_bin, "picintro")):
+            with self.subTest(program=binary):
+                out = os.path.join(self.work.name, "run.mp4")
+                code, lines = record(binary, out, self.work.name, env)
+                self.assertEqual((code, lines), (0, []))
+                self.assertGreater(os.path.getsize(out), 0)
+                os.remove(out)
+        self.assertFalse(os.path.exists(mark), "the planted module was loaded")
+
+    def test_the_manual_pages_name_the_installed_module(self):
+        for p in PROGRAMS:
+            with self.subTest(page=p):
+                self.assertIn(self.module, read(os.path.join(self.prefix, "share", "man", "man1", p + ".1")))
+
+    def refused(self, message, undo):
+        """Runs the installed program with --record, which must be refused
+        before the run with one line holding `message`; `undo` then puts
+        the installation back, and a run that does not record goes on."""
+        try:
+            out = os.path.join(self.work.name, "refused.mp4")
+            code, lines = record(self.picintro, out, self.work.name)
+            self.assertEqual(code, 2, lines)
+            self.assertEqual(len(lines), 1, lines)
+            self.assertIn(message, lines[0])
+            self.assertFalse(os.path.exists(out))
+            proc = subprocess.run([self.picintro, "--display=headless", "--stop-at=100"], capture_output=True,
+                                  timeout=120)
+            self.assertEqual(proc.returncode, 124)
+        finally:
+            undo()
+
+    def test_a_module_others_could_change_is_refused(self):
+        lib = os.path.join(self.prefix, "lib")
+        folder = os.path.dirname(self.module)
+        refused = "refusing to load the recorder module " + self.module + ": "
+        # (what is changed, its mode then, what the message names)
+        cases = [
+            (folder, 0o777, refused + folder + " can be written by every user"),
+            (folder, 0o1777, refused + folder + " can be written by every user"),
+            (lib, 0o777, refused + lib + " can be written by every user"),
+            (self.module, 0o757, refused + self.module + " can be written by every user"),
+            (self.prefix, 0o722, refused + self.prefix + " can be written by every user"),
+        ]
+        for path, mode, message in cases:
+            with self.subTest(path=path, mode=oct(mode)):
+                before = os.stat(path).st_mode & 0o7777
+                os.chmod(path, mode)
+                self.refused(message, lambda: os.chmod(path, before))
+        # A folder above the module's own with the sticky bit, as /tmp has
+        # it: only an entry's owner can replace the entry, so it passes.
+        os.chmod(lib, 0o1777)
+        try:
+            code, lines = record(self.picintro, os.path.join(self.work.name, "sticky.mp4"), self.work.name)
+            self.assertEqual((code, lines), (0, []))
+        finally:
+            os.chmod(lib, 0o755)
+
+    @unittest.skipUnless(os.geteuid() == 0, "only root can give a file to another user or group")
+    def test_a_module_of_another_user_or_group_is_refused(self):
+        other = 65534  # nobody
+        lib = os.path.join(self.prefix, "lib")
+        for path in (self.module, lib):
+            with self.subTest(path=path):
+                os.chown(path, other, -1)
+                self.refused("refusing to load the recorder module %s: %s belongs to another user (uid %d)"
+                             % (self.module, path, other), lambda: os.chown(path, 0, -1))
+        # Writable by its group: refused for a group of other users, taken
+        # for the user's own group that holds nobody else (root's here).
+        os.chmod(self.module, 0o775)
+        try:
+            os.chown(self.module, -1, 100)  # users
+            self.refused("refusing to load the recorder module %s: %s can be written by the users of its group"
+                         % (self.module, self.module), lambda: os.chown(self.module, -1, 0))
+            code, lines = record(self.picintro, os.path.join(self.work.name, "own-group.mp4"), self.work.name)
+            self.assertEqual((code, lines), (0, []))
+        finally:
+            os.chmod(self.module, 0o755)
+
+    def test_without_the_module(self):
+        # An installation that lost its module: recording is refused with
+        # the path it looked for, and every other run goes on.
+        away = self.module + ".away"
+        os.rename(self.module, away)
+        self.refused("cannot load the recorder: " + self.module, lambda: os.rename(away, self.module))
+
+
 # The characters a desktop entry's Exec line must quote, outside quotes.
 EXEC_RESERVED = set(" \t\n\"'\\><~|&;$*?#()`")
 
@@ -457,6 +589,17 @@ class DebianPackage(unittest.TestCase):
         code, rows = run_headless(os.path.join(bin_dir, "musintro"), os.path.join(root, "usr/share/zovar"),
                                   ["--stop-at=200"])
         self.assertNotIn(NOT_FOUND, "\n".join(rows))
+        # The package's programs load the module where the package puts it
+        # under /usr, never the build's: unpacked elsewhere they look for
+        # it there.
+        modules = [n[1:] for n in names if n.endswith("/zovar-recorder.so")]
+        self.assertEqual(len(modules), 1, modules)
+        self.assertTrue(modules[0].startswith("/usr/lib"), modules)
+        if not os.path.exists(modules[0]):
+            code, lines = record(os.path.join(bin_dir, "picintro"), os.path.join(self.tmp.name, "x.mp4"),
+                                 self.tmp.name)
+            self.assertEqual(code, 2)
+            self.assertEqual(lines, ["picintro: cannot load the recorder: %s: No such file or directory" % modules[0]])
 
 
 if __name__ == "__main__":

@@ -321,21 +321,30 @@ class Refusals(Recording):
         r = run("picintro", options=["--record=" + self.path("x.mp4"), "--record-from=5000", "--record-to=5000"])
         self.assertEqual(r.exit, 2)
 
-    def test_without_the_recorder_module(self):
-        # A program copied away from its build (or installation) finds no
-        # recorder beside it: the run is refused, other runs go on.
-        bin_dir = self.path("bin")
-        os.mkdir(bin_dir)
+    def test_a_copied_program_records_through_the_built_module(self):
+        # A program copied into a folder of its own, with a module planted
+        # wherever a program might look beside itself (its folder, and the
+        # folder's ../lib/zovar/modules/, where an installation keeps it):
+        # the copy records through the module the build made, and the
+        # planted one never runs.
+        planted = os.environ.get("ZOVAR_PLANTED_MODULE")
+        if not planted:
+            self.skipTest("ZOVAR_PLANTED_MODULE names no planted module (run through ctest)")
+        bin_dir = self.path("copy/bin")
+        for folder in (bin_dir, self.path("copy/lib/zovar/modules"), self.path("copy/bin/lib/zovar/modules")):
+            os.makedirs(folder, exist_ok=True)
+            shutil.copy(planted, os.path.join(folder, "zovar-recorder.so"))
         shutil.copy(program("picintro"), bin_dir)
-        lone = os.path.join(bin_dir, "picintro")
-        proc = subprocess.run([lone, "--display=headless", "--record=" + self.path("x.mp4")], capture_output=True)
-        self.assertEqual(proc.returncode, 2)
-        lines = proc.stderr.decode().splitlines()
-        self.assertEqual(len(lines), 1, lines)
-        self.assertIn("cannot load the recorder", lines[0])
-        self.assertFalse(os.path.exists(self.path("x.mp4")))
-        proc = subprocess.run([lone, "--display=headless", "--stop-at=100"], capture_output=True)
-        self.assertEqual(proc.returncode, 124)
+        mark = self.path("planted-module-ran")
+        out = self.path("copy.mp4")
+        proc = subprocess.run([os.path.join(bin_dir, "picintro"), "--display=headless", "--record=" + out,
+                               "--record-to=2000"], cwd=bin_dir, capture_output=True,
+                              env=dict(os.environ, ZOVAR_PLANTED_MARK=mark))
+        self.assertEqual(proc.returncode, 0, proc.stderr)
+        self.assertEqual(proc.stderr, b"")
+        self.assertFalse(os.path.exists(mark), "the planted module was loaded")
+        streams = probe(out, "stream=codec_name")["streams"]
+        self.assertEqual([s["codec_name"] for s in streams], ["h264"])
 
     def test_a_run_that_does_not_record_loads_no_ffmpeg(self):
         if not shutil.which("ldd"):
