@@ -32,6 +32,7 @@
 #include "window_keys.h"
 #include "window_picture.h"
 #include "x11_errors.h"
+#include "x11_window_state.h"
 
 namespace {
 
@@ -114,6 +115,10 @@ bool OpenVideo(std::string& error) {
   if (std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   return true;
 }
+
+// How long the window manager may take to answer a change of full
+// screen before the state it holds counts again as the window's own.
+constexpr int64_t kFullScreenAnswerNs = 1000 * kNsPerMs;
 
 // How long the title names a screenshot just taken.
 constexpr int64_t kScreenshotTitleNs = 3000 * kNsPerMs;
@@ -400,6 +405,7 @@ class WindowDisplay : public Display {
         HostCloseRequested();
         break;
       case SDL_WINDOWEVENT:
+        NoteFullScreenAnswer();
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
           closed_ = true;
           HostCloseRequested();
@@ -446,16 +452,7 @@ class WindowDisplay : public Display {
       if (ScrollBack(keysym.sym == SDLK_PAGEUP ? page : -page)) return;
     }
     if (alt && (keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER)) {
-      const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-      if (!full) SDL_GetWindowSize(window_, &windowed_width_, &windowed_height_);
-      SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-      // Back from full screen the window takes its size before it again,
-      // by name: where nothing on the desktop honoured the full screen (no
-      // window manager), SDL would otherwise keep drawing for the screen's
-      // size into a window that never grew.
-      if (full && windowed_width_ > 0) SDL_SetWindowSize(window_, windowed_width_, windowed_height_);
-      resized_ = true;
-      shown_.valid = false;
+      ToggleFullScreen();
       return;
     }
     // Ctrl+F5 is the host's: the programs would take it as an extended key
@@ -477,6 +474,53 @@ class WindowDisplay : public Display {
     view_.ReturnToLive();
     held_.Press(key.ascii, key.scan);
     keys_delivered_ = true;
+  }
+
+  // Alt+Enter: full screen when the window is not, back when it is.  What
+  // the window is comes from the window manager where one keeps it: it
+  // may have changed the state by itself (its own key or menu), which SDL's
+  // flag does not follow, and a press would then ask for what already
+  // holds.  A press that comes before the window manager has answered the
+  // one before it flips the state that one asked for.
+  void ToggleFullScreen() {
+    const bool sdl_full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    bool full = sdl_full;
+    const FullScreenState held = WindowManagerFullScreen(window_);
+    if (held != FullScreenState::kUnknown) {
+      const bool held_full = held == FullScreenState::kFullScreen;
+      const bool answered =
+          answered_ || held_full == asked_full_ || MonotonicNs() - asked_ns_ >= kFullScreenAnswerNs;
+      full = answered ? held_full : asked_full_;
+    }
+    if (full != sdl_full) {
+      // SDL asks for nothing it believes holds: first tell it what does.
+      // A full screen the window manager chose keeps no size of ours to
+      // go back to; the window manager restores its own.
+      SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+      if (full) windowed_width_ = windowed_height_ = 0;
+    }
+    if (!full) SDL_GetWindowSize(window_, &windowed_width_, &windowed_height_);
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    asked_full_ = !full;
+    asked_ns_ = MonotonicNs();
+    answered_ = false;
+    NoteFullScreenAnswer();
+    // Back from full screen the window takes its size before it again,
+    // by name: where nothing on the desktop honoured the full screen (no
+    // window manager), SDL would otherwise keep drawing for the screen's
+    // size into a window that never grew.
+    if (full && windowed_width_ > 0) SDL_SetWindowSize(window_, windowed_width_, windowed_height_);
+    resized_ = true;
+    shown_.valid = false;
+  }
+
+  // Notes whether the window manager has answered the last Alt+Enter: it
+  // answers with the state asked for, and what it does after that is its
+  // own.  Looked at after each request and each event of the window.
+  void NoteFullScreenAnswer() {
+    if (answered_) return;
+    const FullScreenState held = WindowManagerFullScreen(window_);
+    answered_ = held != FullScreenState::kUnknown && (held == FullScreenState::kFullScreen) == asked_full_;
   }
 
   // Writes the picture as shown (the frame last drawn, in its blink
@@ -515,6 +559,9 @@ class WindowDisplay : public Display {
 
   ScaleMode scale_;
   int windowed_width_ = 0, windowed_height_ = 0;  // the size before full screen
+  bool asked_full_ = false;                       // what the last Alt+Enter asked for
+  int64_t asked_ns_ = 0;                          // and when
+  bool answered_ = true;                          // the window manager has done it
   int64_t title_until_ns_ = 0;                    // when the title goes back to the program's name
   SDL_Window* window_ = nullptr;
   SDL_Surface* picture_ = nullptr;  // the scaled picture, in the window's pixel format

@@ -318,6 +318,77 @@ class ScreenSizesTest(unittest.TestCase):
         proc.wait(timeout=60)
 
 
+# openbox with one key of its own: Super+F toggles the focused window's
+# full screen, as a window manager's key or menu does behind the
+# program's back.
+OPENBOX_CONFIG = """<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <keyboard>
+    <keybind key="W-f"><action name="ToggleFullscreen"/></keybind>
+  </keyboard>
+</openbox_config>
+"""
+MISSING_WM = missing_tools(*XServer.TOOLS, "openbox", "xprop")
+
+
+@unittest.skipIf(MISSING_WM, "skipped: %s not installed" % ", ".join(MISSING_WM))
+class FullScreenUnderOpenboxTest(unittest.TestCase):
+    """Alt+Enter under a window manager flips what the window is: full
+    screen or not as the window manager holds it, even when the window
+    manager changed it by itself, and over many presses in a row."""
+
+    # Presses in a row; the count is even, so the window ends as it began.
+    PRESSES = 40
+
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(self.tmp.cleanup)
+        self.xserver = XServer("1280x1024x24")
+        self.addCleanup(self.xserver.close)
+        config = os.path.join(self.tmp.name, "rc.xml")
+        with open(config, "w") as f:
+            f.write(OPENBOX_CONFIG)
+        openbox = subprocess.Popen(["openbox", "--config-file", config], env=self.xserver.env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (openbox.terminate(), openbox.wait()))
+        managing = wait_until(lambda: "window id" in self.xserver.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"))
+        self.assertTrue(managing, "openbox did not start")
+
+    def full_screen(self, window):
+        return "_NET_WM_STATE_FULLSCREEN" in self.xserver.run("xprop", "-id", window, "_NET_WM_STATE")
+
+    def expect(self, window, full, step):
+        shown = wait_until(lambda: self.full_screen(window) == full)
+        self.assertTrue(shown, "after %s the window is %s" % (step, "windowed" if full else "full screen"))
+
+    def test_alt_enter_follows_what_the_window_is(self):
+        proc = subprocess.Popen([zovar.program("display_probe"), "--display=window", "--keys="],
+                                env=self.xserver.env, cwd=self.tmp.name, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: proc.poll() is None and proc.kill())
+        window = self.xserver.find_window("display_probe", proc)
+        self.expect(window, False, "opening")
+        # (the key, whose it is, full screen after it)
+        steps = [("super+f", "the window manager's", True), ("alt+Return", "the program's", False),
+                 ("alt+Return", "the program's", True), ("super+f", "the window manager's", False),
+                 ("alt+Return", "the program's", True), ("alt+Return", "the program's", False)]
+        for number, (key, whose, full) in enumerate(steps, 1):
+            self.xserver.type_keys(window, key)
+            self.expect(window, full, "step %d, %s %s" % (number, whose, key))
+        # Many presses in a row, faster than the window manager answers
+        # each; Ctrl+F5 after them names its screenshot in the title once
+        # the program has taken every press before it.
+        self.xserver.focus(window)
+        self.xserver.run("xdotool", "key", "--delay", "20", *(["alt+Return"] * self.PRESSES), "ctrl+F5")
+        titled = wait_until(lambda: self.xserver.run("xdotool", "search", "--name",
+                                                     r"^display_probe \(screenshot ").split())
+        self.assertTrue(titled, "the program never took the presses")
+        self.expect(window, False, "%d presses in a row" % self.PRESSES)
+        self.xserver.type_keys(window, "Escape")
+        proc.wait(timeout=60)
+        self.assertEqual(proc.returncode, 3)
+
+
 def kms_device():
     """True when a KMS display device can be opened: SDL then finds a screen
     to show a window on without any desktop."""
