@@ -3,6 +3,7 @@
 // must leave.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -390,6 +391,71 @@ TEST(AnyBytes, StayInsideTheScreen) {
     for (size_t i = 0; i < 1024; ++i) {
       ASSERT_EQ(memory[i], 0xA5) << "mode " << mode;
       ASSERT_EQ(memory[1024 + size + i], 0xA5) << "mode " << mode;
+    }
+  }
+}
+
+// Art fed in one block and fed byte by byte leaves the same screen and the
+// same state: the block-wide ways through runs of characters and through
+// sequences that lie whole in the block act exactly as the parser's states
+// taken one byte at a time.  The art mixes what dense art is made of
+// (colour changes of every form, cursor moves, runs of one to twenty
+// characters, line ends, tabs) with bytes of every value, over all three
+// modes and starting at every column of a row.
+TEST(Blocks, ArtActsTheSameInOneBlockAndByteByByte) {
+  const char* const sequences[] = {
+      "m",         "0m",       "1m",         "5m", "37m",  "1;33m",  "0;1;34;41m", "44m",
+      "1;",        "30;40;1m", "1;33;44;5m", "7m", "3C",   "12C",    "C",          "2A",
+      "A",         "4B",       "D",          "9D", "H",    "5;70H",  "99;99H",     "0;0f",
+      "K",         "2J",       "s",          "u",  "h",    "?7l",    "=p",         "1;2;3;4;5;6;7;8m",
+      "123;4567m", "A;Bm",     ";;;m",       "x",  "\x80", "1\x1am", "15;1H"};
+  uint32_t seed = 2027;
+  auto next = [&seed](uint32_t range) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % range;
+  };
+  for (int mode = 0; mode < 3; ++mode) {
+    const int rows = mode == 0 ? 25 : mode == 1 ? 50 : 100;
+    const size_t size = mode == 2 ? 64000 : (rows + 1) * 160;
+    for (int round = 0; round < 40; ++round) {
+      std::string art;
+      while (art.size() < 6000) {
+        const uint32_t kind = next(16);
+        if (kind < 7) {
+          art += esc(sequences[next(sizeof sequences / sizeof *sequences)]);
+        } else if (kind < 13) {
+          const uint32_t run = kind == 12 ? 1 + next(20) : 1 + next(3);
+          for (uint32_t i = 0; i < run; ++i)
+            art += static_cast<char>(next(4) ? 0xB0 + next(48) : 32 + next(95));
+        } else if (kind == 13) {
+          art += next(4) ? "\r\n" : next(2) ? "\t" : "\n";
+        } else if (kind == 14) {
+          art += static_cast<char>(next(256));
+        } else {
+          art += esc(std::to_string(next(100)) + ";" + std::to_string(next(100)) + "H");
+        }
+      }
+      art.erase(std::remove(art.begin(), art.end(), '\x1a'), art.end());
+      std::vector<uint8_t> whole(size, 0x5A), bytewise(size, 0x5A);
+      const DisplayOperations d_whole =
+          mode == 2 ? mini_display(whole.data()) : text_display(whole.data(), rows);
+      const DisplayOperations d_bytewise =
+          mode == 2 ? mini_display(bytewise.data()) : text_display(bytewise.data(), rows);
+      AnsiState a, b;
+      // Start at a column of its own in each round.
+      const std::string lead(round % 80, 'z');
+      const std::string all = lead + art;
+      const auto* bytes = reinterpret_cast<const uint8_t*>(all.data());
+      interpret_block(a, d_whole, bytes, all.size());
+      for (size_t i = 0; i < all.size(); ++i) interpret_block(b, d_bytewise, bytes + i, 1);
+      ASSERT_EQ(whole, bytewise) << "mode " << mode << ", round " << round;
+      ASSERT_EQ(a.row, b.row);
+      ASSERT_EQ(a.column, b.column);
+      ASSERT_EQ(a.attribute, b.attribute);
+      ASSERT_EQ(a.bold, b.bold);
+      ASSERT_EQ(a.parser, b.parser);
+      ASSERT_EQ(a.saved_row, b.saved_row);
+      ASSERT_EQ(a.saved_column, b.saved_column);
     }
   }
 }
