@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "displays.h"
 #include "machine.h"
 
@@ -189,6 +193,135 @@ void cursor_position(HotState& hot, ParameterString p, const DisplayOperations& 
   }
 }
 
+// The change of one value of "m" followed by another's, as one change of
+// the same form: the masks distribute over each other bit by bit.
+constexpr RenditionEffect compose(RenditionEffect first, RenditionEffect then) {
+  return {static_cast<uint8_t>(first.keep & then.keep),
+          static_cast<uint8_t>((first.set & then.keep) | then.set | (first.set_bold & then.with_bold)),
+          static_cast<uint8_t>((first.with_bold & then.keep) | (first.keep_bold & then.with_bold)),
+          static_cast<uint8_t>(first.keep_bold & then.keep_bold),
+          static_cast<uint8_t>((first.set_bold & then.keep_bold) | then.set_bold)};
+}
+
+// What the sequence of parameter string p and final byte does, read as
+// run_command reads it, under the key of its bytes.
+[[gnu::noinline]] SequenceMemo make_memo(ParameterString p, uint8_t final_byte, uint64_t key_low,
+                                         uint64_t key_high) {
+  SequenceMemo memo;
+  memo.key[0] = key_low;
+  memo.key[1] = key_high;
+  switch (final_byte) {
+    case 'm': {
+      // The loop of select_rendition, each value's change composed onto
+      // those before it.
+      RenditionEffect effect = {0xFF, 0, 0, 0xFF, 0};
+      int s = 0;
+      for (;;) {
+        const Parameter parameter = read_parameter(p, s);
+        s = parameter.next;
+        if (s > p.length + 2) break;
+        effect = compose(effect, renditions.of[parameter.value < 48 ? parameter.value : 48]);
+      }
+      memo.keep = effect.keep;
+      memo.set = effect.set;
+      memo.with_bold = effect.with_bold;
+      memo.keep_bold = effect.keep_bold;
+      memo.set_bold = effect.set_bold;
+      break;
+    }
+    case 'A':
+      memo.row_add = static_cast<int16_t>(-move_count(p));
+      break;
+    case 'B':
+      memo.row_add = static_cast<int16_t>(move_count(p));
+      memo.row_below_bottom = 1;
+      break;
+    case 'C':
+      memo.column_add = static_cast<int16_t>(move_count(p));
+      break;
+    case 'D':
+      memo.column_add = static_cast<int16_t>(-move_count(p));
+      break;
+    case 'H':
+    case 'f':
+      // row := min(r, V) - 1 is min(r - 1, V - 1), and the same for the
+      // column and 80.
+      memo.row_keep = 0;
+      memo.column_keep = 0;
+      if (p.at(0) != 0) {
+        const Parameter r = read_parameter(p, 0);
+        const Parameter c = read_parameter(p, r.next);
+        memo.row_add = static_cast<int16_t>((r.value == 0 ? 1 : r.value) - 1);
+        memo.column_add = static_cast<int16_t>((c.value == 0 ? 1 : c.value) - 1);
+        memo.row_below_bottom = 1;
+      }
+      break;
+    case 'J':
+    case 'K':
+    case 's':
+    case 'u':
+      memo.command = final_byte;
+      break;
+    default:  // h, l, p and every final byte that names no command
+      break;
+  }
+  return memo;
+}
+
+// Applies a memo's change of the attribute, bold and the position, without
+// a branch.
+[[gnu::always_inline]] inline void apply_memo(HotState& hot, const SequenceMemo& memo, int rows) {
+  hot.attribute = static_cast<uint8_t>((hot.attribute & memo.keep) | memo.set | (hot.bold & memo.with_bold));
+  hot.bold = static_cast<uint8_t>((hot.bold & memo.keep_bold) | memo.set_bold);
+  const int row = (hot.row & memo.row_keep) + memo.row_add;
+  hot.row = std::min(std::max(row, 0), rows - memo.row_below_bottom);
+  const int column = (hot.column & memo.column_keep) + memo.column_add;
+  hot.column = std::min(std::max(column, 0), 79);
+}
+
+static_assert(sequence_memo_size == 1 << 10, "memo_slot gives ten bits");
+
+// The entry where a key is kept: one multiplication of its two words, the
+// second turned by a bit so that the two do not cancel, and its top bits.
+unsigned memo_slot(uint64_t key_low, uint64_t key_high) {
+  return static_cast<unsigned>(((key_low ^ std::rotl(key_high, 1)) * 0x9E3779B97F4A7C15u) >> (64 - 10));
+}
+
+// Bit 7 of each byte: set where the byte is above 64, its low seven bits
+// plus 63 carrying into bit 7 (and never into the next byte).
+constexpr uint64_t bytes_above_64(uint64_t word) {
+  return (((word & 0x7F7F7F7F7F7F7F7Fu) + 0x3F3F3F3F3F3F3F3Fu) | word) & 0x8080808080808080u;
+}
+
+// Runs the sequence whose parameter string begins at `string`, 16 bytes
+// of which are in the block, through the memo, and returns where its final
+// byte lies; or, when no final byte lies in those 16 bytes, runs nothing
+// and returns null.  The key is the 16 bytes with those after the final
+// byte cleared, found with no branch but the memo's hit.
+[[gnu::always_inline]] inline const uint8_t* run_memo_sequence(HotState& hot, AnsiState& state,
+                                                               const DisplayOperations& display, int rows,
+                                                               const uint8_t* string) {
+  uint64_t low;
+  uint64_t high;
+  std::memcpy(&low, string, sizeof low);
+  std::memcpy(&high, string + 8, sizeof high);
+  const uint64_t final_low = bytes_above_64(low);
+  const uint64_t final_high = bytes_above_64(high);
+  if ((final_low | final_high) == 0) return nullptr;
+  // x ^ (x - 1) keeps the bits up to the lowest one set, all of them when
+  // none is: the bytes up to the final byte.
+  low &= final_low ^ (final_low - 1);
+  high &= final_low != 0 ? 0 : final_high ^ (final_high - 1);
+  const int length = final_low != 0 ? std::countr_zero(final_low) / 8 : 8 + std::countr_zero(final_high) / 8;
+  SequenceMemo& memo = state.memo[memo_slot(low, high)];
+  if (memo.key[0] != low || memo.key[1] != high) [[unlikely]]
+    memo = make_memo({string, length}, string[length], low, high);
+  apply_memo(hot, memo, rows);
+  if (memo.command != 0) [[unlikely]]
+    run_command(hot, state, display, {string, length}, memo.command);
+  return string + length;
+}
+
 [[gnu::always_inline]] inline void scroll(HotState& hot, const DisplayOperations& display) {
   display.scroll_up_one_row(display);
   hot.row -= 1;
@@ -312,6 +445,63 @@ const uint8_t* find_final_byte(const uint8_t* from, const uint8_t* limit) {
   return at;
 }
 
+#if defined(__SSE2__)
+// 32 bytes of zeros, then 32 of ones: from offset 32 - 2n, the mask that
+// keeps all but the first n cells of 16.
+alignas(64) constexpr uint8_t kept_cells[64] = {
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// Draws the characters from `at` on into text cells, 16 bytes at a time
+// while 16 are in the block, up to the first byte below 28 (line ends,
+// tab, escape, the end-of-file mark and the rare control characters,
+// which the byte loop takes) or the end of the row; says whether it drew
+// any.  The n characters of a step go into their cells at once: the 16
+// cells from the drawing position are read, the first n replaced, and all
+// written back, so that a run's length costs no branch.  The 16 cells lie
+// in the screen or its hidden row, as the drawing row is above the
+// pending row.  The key polls are taken n at a time while the machine
+// knows their answers (no key), so a step draws only then; the pacing
+// wait rules the step out.
+template <bool MachinePoll>
+[[gnu::always_inline]] inline bool draw_cell_run(HotState& hot, uint8_t* memory, const uint8_t*& at,
+                                                 const uint8_t* end) {
+  bool drew = false;
+  while (end - at >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i below_28 = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(27)), bytes);
+    const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(below_28)) | 0x10000u;
+    const int n = std::min(std::countr_zero(stops), 80 - hot.column);
+    if (n == 0) break;
+    if (MachinePoll && !TakeQuietKeyPolls(static_cast<uint32_t>(n))) break;
+    uint8_t* const cell = memory + hot.row * text_row_bytes + hot.column * 2;
+    const __m128i attribute = _mm_set1_epi8(static_cast<char>(hot.attribute));
+    const __m128i keep_low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kept_cells + 32 - 2 * n));
+    const __m128i keep_high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kept_cells + 48 - 2 * n));
+    auto* const low = reinterpret_cast<__m128i*>(cell);
+    auto* const high = reinterpret_cast<__m128i*>(cell + 16);
+    const __m128i old_low = _mm_loadu_si128(low);
+    const __m128i old_high = _mm_loadu_si128(high);
+    _mm_storeu_si128(low, _mm_or_si128(_mm_and_si128(keep_low, old_low),
+                                       _mm_andnot_si128(keep_low, _mm_unpacklo_epi8(bytes, attribute))));
+    _mm_storeu_si128(high, _mm_or_si128(_mm_and_si128(keep_high, old_high),
+                                        _mm_andnot_si128(keep_high, _mm_unpackhi_epi8(bytes, attribute))));
+    at += n;
+    hot.column += n;
+    drew = true;
+    if (hot.column == 80) {
+      hot.column = 0;
+      hot.row += 1;
+      break;
+    }
+    if (n < 16) break;
+  }
+  return drew;
+}
+#endif
+
 // The interpreter over one block, with the display's draw operation fixed
 // at compile time so that drawing a character costs no call.  Each version
 // stays a function of its own, so that its loop has the registers to itself.
@@ -340,6 +530,13 @@ template <DrawOperation Draw, bool MachinePoll>
           // Drawn characters, one after the other, to the end of the row:
           // the drawing rule with the scroll tested once for them all.
           if (hot.row == rows) scroll(hot, display);
+#if defined(__SSE2__)
+          if constexpr (Draw == draw_cell) {
+            if (pace == nullptr && (MachinePoll || key_waiting == nullptr) &&
+                draw_cell_run<MachinePoll>(hot, local.memory, at, end))
+              break;
+          }
+#endif
           uint8_t c = b;
           for (;;) {
             Draw(local, hot.row, hot.column, c, hot.attribute);
@@ -375,6 +572,15 @@ template <DrawOperation Draw, bool MachinePoll>
             // A sequence that lies whole in the block, its parameter string
             // short enough for the buffer, runs from where it lies; any
             // other goes through the parser's states.
+            if constexpr (std::endian::native == std::endian::little) {
+              if (end - at >= 17 && *at == '[') {
+                const uint8_t* const final_at = run_memo_sequence(hot, state, display, rows, at + 1);
+                if (final_at != nullptr) {
+                  at = final_at + 1;
+                  break;
+                }
+              }
+            }
             if (at != end && *at == '[') {
               const uint8_t* const string = at + 1;
               const uint8_t* const limit =

@@ -13,6 +13,30 @@ enum class Parser : uint8_t { ground, escape, bracket, parameters };
 
 constexpr int parameter_capacity = 30;
 
+// What a control sequence does, kept once it has been read, under its
+// bytes after ESC[ up to and with its final byte, zeros after them: `key`
+// holds the first 16 of those bytes, and a string of up to 15 characters
+// fits.  The colour command and the cursor moves reduce to one change of
+// the attribute, of bold and of the position:
+//   attribute := (attribute & keep) | set | (bold & with_bold),
+//   bold := (bold & keep_bold) | set_bold,
+//   row := (row & row_keep) + row_add, then limited to 0 and to V (to V - 1
+//   when row_below_bottom is 1), and
+//   column := (column & column_keep) + column_add, limited to 0 and 79.
+// A command that does more (erasing, saving and restoring the position)
+// is named by `command`, its final byte, and run as it stands.  An entry
+// of zeros matches no sequence.
+struct SequenceMemo {
+  uint64_t key[2] = {0, 0};
+  uint8_t keep = 0xFF, set = 0, with_bold = 0, keep_bold = 0xFF, set_bold = 0;
+  uint8_t row_below_bottom = 0;
+  uint8_t command = 0;
+  int16_t row_keep = -1, row_add = 0;
+  int16_t column_keep = -1, column_add = 0;
+};
+
+constexpr int sequence_memo_size = 1024;
+
 struct AnsiState {
   // The drawing position: row 0 to V (row V is the pending row just below
   // the screen), column 0 to 79.
@@ -26,6 +50,10 @@ struct AnsiState {
   // The position stored by ESC[s; kept from one display to the next.
   int16_t saved_row = 0;
   int16_t saved_column = 0;
+  // The sequences read so far, each in the entry a hash of its bytes
+  // chooses, in place of any other read there before; what a sequence does
+  // depends on its bytes alone, so the memo is never out of date.
+  alignas(64) SequenceMemo memo[sequence_memo_size];
 };
 
 // One set of operations per display mode.  `memory` and `rows` belong to

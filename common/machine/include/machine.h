@@ -102,6 +102,15 @@ inline bool KeyWaiting() {
   return pc::PollKeyboard();
 }
 
+// Answers the next n polls at once when all of them are known to answer
+// no, as n calls of KeyWaiting would, and says so; otherwise takes none,
+// and the caller polls one at a time.
+inline bool TakeQuietKeyPolls(uint32_t n) {
+  if (pc::quiet_key_polls < n) return false;
+  pc::quiet_key_polls -= n;
+  return true;
+}
+
 // BIOS keyboard service (interrupt 16h): one key as (scan << 8) | ascii.
 uint16_t BiosReadKey();   // AH = 0: waits for a key and takes it
 bool BiosKeyAvailable();  // AH = 1: a key waits (it is not taken)
