@@ -135,9 +135,23 @@ void cursor_position(HotState& hot, ParameterString p, const DisplayOperations& 
   hot.column = column - 1;
 }
 
-// Every command but "m", which the interpreter runs in its loop.
-[[gnu::noinline]] void run_command(HotState& hot, AnsiState& state, const DisplayOperations& display,
-                                   ParameterString p, uint8_t final_byte) {
+[[gnu::always_inline]] inline void save_position(const HotState& hot, AnsiState& state) {
+  state.saved_row = static_cast<int16_t>(hot.row);
+  state.saved_column = static_cast<int16_t>(hot.column);
+}
+
+// A position saved in a mode of more rows is limited to this one's pending
+// row.
+[[gnu::always_inline]] inline void restore_position(HotState& hot, const AnsiState& state, int rows) {
+  hot.row = std::min<int>(state.saved_row, rows);
+  hot.column = state.saved_column;
+}
+
+// Every command but "m", which the interpreter runs in its loop.  The hot
+// state goes in and comes back by value, so that the caller's copy never
+// has to live in memory.
+[[gnu::noinline]] HotState run_command(HotState hot, AnsiState& state, const DisplayOperations& display,
+                                       ParameterString p, uint8_t final_byte) {
   switch (final_byte) {
     case 'm':
       select_rendition(hot, p);
@@ -167,18 +181,15 @@ void cursor_position(HotState& hot, ParameterString p, const DisplayOperations& 
       display.erase_line(display, hot.row, hot.column, hot.attribute);
       break;
     case 's':
-      state.saved_row = static_cast<int16_t>(hot.row);
-      state.saved_column = static_cast<int16_t>(hot.column);
+      save_position(hot, state);
       break;
     case 'u':
-      // A position saved in a mode of more rows is limited to this one's
-      // pending row.
-      hot.row = std::min<int>(state.saved_row, display.rows);
-      hot.column = state.saved_column;
+      restore_position(hot, state, display.rows);
       break;
     default:  // h, l, p and every final byte that names no command
       break;
   }
+  return hot;
 }
 
 // A command with its parameter string; the colour command, by far the most
@@ -189,7 +200,7 @@ void cursor_position(HotState& hot, ParameterString p, const DisplayOperations& 
   if (final_byte == 'm') {
     select_rendition(hot, p);
   } else {
-    run_command(hot, state, display, p, final_byte);
+    hot = run_command(hot, state, display, p, final_byte);
   }
 }
 
@@ -317,8 +328,16 @@ constexpr uint64_t bytes_above_64(uint64_t word) {
   if (memo.key[0] != low || memo.key[1] != high) [[unlikely]]
     memo = make_memo({string, length}, string[length], low, high);
   apply_memo(hot, memo, rows);
-  if (memo.command != 0) [[unlikely]]
-    run_command(hot, state, display, {string, length}, memo.command);
+  if (memo.command != 0) [[unlikely]] {
+    // Some art saves the position before nearly every character.
+    if (memo.command == 's') {
+      save_position(hot, state);
+    } else if (memo.command == 'u') {
+      restore_position(hot, state, rows);
+    } else {
+      hot = run_command(hot, state, display, {string, length}, memo.command);
+    }
+  }
   return string + length;
 }
 
@@ -457,8 +476,8 @@ alignas(64) constexpr uint8_t kept_cells[64] = {
 // Draws the characters from `at` on into text cells, 16 bytes at a time
 // while 16 are in the block, up to the first byte below 28 (line ends,
 // tab, escape, the end-of-file mark and the rare control characters,
-// which the byte loop takes) or the end of the row; says whether it drew
-// any.  The n characters of a step go into their cells at once: the 16
+// which the byte loop takes) and as far as the end of the row; says
+// whether it drew any.  The n characters of a step go into their cells at once: the 16
 // cells from the drawing position are read, the first n replaced, and all
 // written back, so that a run's length costs no branch.  The 16 cells lie
 // in the screen or its hidden row, as the drawing row is above the
@@ -473,8 +492,12 @@ template <bool MachinePoll>
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     const __m128i below_28 = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(27)), bytes);
     const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(below_28)) | 0x10000u;
-    const int n = std::min(std::countr_zero(stops), 80 - hot.column);
-    if (n == 0) break;
+    const int n = std::countr_zero(stops);
+    // A run past the end of the row is left to the byte loop, which wraps
+    // it: a branch rather than a minimum, so that where the next step
+    // begins need not wait for the column, which the sequence before may
+    // just have set.
+    if (n > 80 - hot.column || n == 0) break;
     if (MachinePoll && !TakeQuietKeyPolls(static_cast<uint32_t>(n))) break;
     uint8_t* const cell = memory + hot.row * text_row_bytes + hot.column * 2;
     const __m128i attribute = _mm_set1_epi8(static_cast<char>(hot.attribute));
@@ -499,6 +522,39 @@ template <bool MachinePoll>
     if (n < 16) break;
   }
   return drew;
+}
+
+struct Stretch {
+  HotState hot;
+  const uint8_t* at;
+};
+
+// The ground state over text cells while its bytes are drawn characters
+// and sequences that lie whole in the block, 18 bytes or more before its
+// end: the loop of dense art, in a function of its own so that its few
+// values keep to registers.  Returns the state and the first byte it
+// leaves to the byte loop: a line end, tab, control character or
+// end-of-file mark, a lone escape byte, a sequence of more than 15
+// characters, a run whose key polls the machine cannot answer at once.
+template <bool MachinePoll>
+[[gnu::noinline]] Stretch draw_text_stretch(HotState hot, AnsiState& state, const DisplayOperations& display,
+                                            const uint8_t* at, const uint8_t* end) {
+  const int rows = display.rows;
+  uint8_t* const memory = display.memory;
+  while (end - at >= 18) {
+    const uint8_t b = *at;
+    if (b == 27) {
+      if (at[1] != '[') break;
+      const uint8_t* const final_at = run_memo_sequence(hot, state, display, rows, at + 2);
+      if (final_at == nullptr) break;
+      at = final_at + 1;
+    } else {
+      if (b < 28) break;
+      if (hot.row == rows) scroll(hot, display);
+      if (!draw_cell_run<MachinePoll>(hot, memory, at, end)) break;
+    }
+  }
+  return {hot, at};
 }
 #endif
 
@@ -525,18 +581,21 @@ template <DrawOperation Draw, bool MachinePoll>
   while (at != end) {
     switch (hot.parser) {
       case Parser::ground: {
+#if defined(__SSE2__)
+        if constexpr (Draw == draw_cell && std::endian::native == std::endian::little) {
+          if (pace == nullptr && (MachinePoll || key_waiting == nullptr) && end - at >= 18) {
+            const Stretch stretch = draw_text_stretch<MachinePoll>(hot, state, display, at, end);
+            hot = stretch.hot;
+            at = stretch.at;
+            if (at == end) break;
+          }
+        }
+#endif
         const uint8_t b = *at;
         if (!leaves_drawing(b)) [[likely]] {
           // Drawn characters, one after the other, to the end of the row:
           // the drawing rule with the scroll tested once for them all.
           if (hot.row == rows) scroll(hot, display);
-#if defined(__SSE2__)
-          if constexpr (Draw == draw_cell) {
-            if (pace == nullptr && (MachinePoll || key_waiting == nullptr) &&
-                draw_cell_run<MachinePoll>(hot, local.memory, at, end))
-              break;
-          }
-#endif
           uint8_t c = b;
           for (;;) {
             Draw(local, hot.row, hot.column, c, hot.attribute);
