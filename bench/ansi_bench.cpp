@@ -3,6 +3,10 @@
 // 80x25 screen, libvterm and libtsm, and beside a memcpy of the bytes.
 //
 //   ombrisk_bench [--art=corpus|dense|both] [--repetitions=N] [--json=FILE]
+//   ombrisk_bench [--art=...] --profile=SECONDS
+//
+// --profile runs the interpreter alone, with the key poll, over the art
+// for about that long and measures nothing, for a profiler to watch.
 //
 // Two kinds of art are measured.  "corpus" is the corpus's ANSI folder
 // when ZOVAR_CORPUS names one, or else a generated stream of the same
@@ -88,36 +92,36 @@ void PutUtf8(std::vector<uint8_t>& out, char32_t c) {
 std::vector<uint8_t> ToUtf8(const std::vector<uint8_t>& file, size_t& sequences, size_t& drawn) {
   std::vector<uint8_t> out;
   out.reserve(file.size() * 2);
-  enum { ground, escape, parameters } parser = ground;
+  enum { kGround, kEscape, kParameters } parser = kGround;
   for (const uint8_t b : file) {
     switch (parser) {
-      case ground:
+      case kGround:
         if (b == 13 || b == 10 || b == 9) {
           out.push_back(b);
         } else if (b == 27) {
-          parser = escape;
+          parser = kEscape;
         } else {
           PutUtf8(out, kCp437ToUnicode[b]);
           ++drawn;
         }
         break;
-      case escape:
+      case kEscape:
         if (b == '[') {
           out.push_back(27);
           out.push_back('[');
-          parser = parameters;
+          parser = kParameters;
         } else {
           // A lone escape byte is dropped and the byte after it drawn.
           PutUtf8(out, kCp437ToUnicode[b]);
           ++drawn;
-          parser = ground;
+          parser = kGround;
         }
         break;
-      case parameters:
+      case kParameters:
         out.push_back(b);
         if (b > 64) {
           ++sequences;
-          parser = ground;
+          parser = kGround;
         }
         break;
     }
@@ -388,23 +392,23 @@ double Median(std::vector<double> values) {
   return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-enum Which { interpreter, scrollback_off, unpolled, libvterm, libtsm, copy, contender_count };
+enum Which { kInterpreter, kScrollbackOff, kUnpolled, kLibvterm, kLibtsm, kCopy, kContenderCount };
 
 std::vector<Contender> Contenders() {
-  std::vector<Contender> c(contender_count);
+  std::vector<Contender> c(kContenderCount);
   auto set = [&c](Which w, const char* label, Runner run) {
     c[w].label = label;
     c[w].run = std::move(run);
   };
-  set(interpreter, "Interpreter at Presto, 80x25, with key poll",
+  set(kInterpreter, "Interpreter at Presto, 80x25, with key poll",
       [](const Art& a, int r) { return RunInterpreter(a, r, true, "--scrollback=10000"); });
-  set(scrollback_off, "The same with the scrollback off",
+  set(kScrollbackOff, "The same with the scrollback off",
       [](const Art& a, int r) { return RunInterpreter(a, r, true, "--scrollback=0"); });
-  set(unpolled, "Interpreter without the key poll",
+  set(kUnpolled, "Interpreter without the key poll",
       [](const Art& a, int r) { return RunInterpreter(a, r, false, "--scrollback=10000"); });
-  set(libvterm, "libvterm into an 80x25 screen", RunLibvterm);
-  set(libtsm, "libtsm into an 80x25 screen", RunLibtsm);
-  set(copy, "memcpy of the same bytes", RunMemcpy);
+  set(kLibvterm, "libvterm into an 80x25 screen", RunLibvterm);
+  set(kLibtsm, "libtsm into an 80x25 screen", RunLibtsm);
+  set(kCopy, "memcpy of the same bytes", RunMemcpy);
   return c;
 }
 
@@ -444,7 +448,7 @@ struct Result {
 int Usage(const char* message) {
   std::fprintf(stderr,
                "ombrisk_bench: %s (usage: ombrisk_bench [--art=corpus|dense|both] "
-               "[--repetitions=N] [--json=FILE])\n",
+               "[--repetitions=N] [--json=FILE] [--profile=SECONDS])\n",
                message);
   return 2;
 }
@@ -455,6 +459,7 @@ int main(int argc, char** argv) {
   std::string which = "both";
   std::string json;
   int repetitions = 11;
+  double profile = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument.rfind("--art=", 0) == 0) {
@@ -465,6 +470,11 @@ int main(int argc, char** argv) {
       const long n = std::strtol(argument.c_str() + 14, &end, 10);
       if (*end != 0 || n < 1 || n > 1000) return Usage("repetitions must be a number from 1 to 1000");
       repetitions = static_cast<int>(n);
+    } else if (argument.rfind("--profile=", 0) == 0) {
+      char* end = nullptr;
+      profile = std::strtod(argument.c_str() + 10, &end);
+      if (*end != 0 || !(profile > 0 && profile <= 3600))
+        return Usage("profile seconds must be from 0 to 3600");
     } else if (argument.rfind("--json=", 0) == 0) {
       json = argument.substr(7);
     } else {
@@ -480,17 +490,26 @@ int main(int argc, char** argv) {
                 art.name.c_str(), art.source.c_str(), art.bytes, art.sequences, art.drawn,
                 art.sequences ? static_cast<double>(art.drawn) / static_cast<double>(art.sequences) : 0.0);
   }
+  if (profile > 0) {
+    for (const Art& art : arts) {
+      const double once = RunInterpreter(art, 1, true, "--scrollback=10000");
+      RunInterpreter(art, std::max(1, static_cast<int>(profile / static_cast<double>(arts.size()) / once)),
+                     true, "--scrollback=10000");
+    }
+    return 0;
+  }
   std::printf("Medians of %d interleaved repetitions; megabytes of 10^6 bytes of the art a second.\n\n",
               repetitions);
   std::fflush(stdout);
   std::vector<Result> results;
+  results.reserve(arts.size());
   for (const Art& art : arts) results.push_back({&art, Measure(art, repetitions)});
 
   std::printf("%-46s", "");
   for (const Result& r : results) std::printf(" %12s", r.art->name.c_str());
   std::printf("\n");
   const std::vector<Contender>& labels = results.front().contenders;
-  for (int w = 0; w < contender_count; ++w) {
+  for (int w = 0; w < kContenderCount; ++w) {
     std::printf("%-46s", labels[w].label);
     for (const Result& r : results) std::printf(" %7.1f MB/s", r.megabytes(static_cast<Which>(w)));
     std::printf("\n");
@@ -499,11 +518,11 @@ int main(int argc, char** argv) {
     const char* label;
     Which slower, faster;
     const char* goal;
-  } ratios[] = {{"libvterm / interpreter", libvterm, interpreter, "goal: at least 6, aim 10"},
-                {"libtsm / interpreter", libtsm, interpreter, ""},
-                {"Scrollback off / on", scrollback_off, interpreter, "goal: at least 0.95"},
-                {"libvterm / interpreter without the key poll", libvterm, unpolled, ""},
-                {"interpreter / memcpy", interpreter, copy, ""}};
+  } ratios[] = {{"libvterm / interpreter", kLibvterm, kInterpreter, "goal: at least 6, aim 10"},
+                {"libtsm / interpreter", kLibtsm, kInterpreter, ""},
+                {"Scrollback off / on", kScrollbackOff, kInterpreter, "goal: at least 0.95"},
+                {"libvterm / interpreter without the key poll", kLibvterm, kUnpolled, ""},
+                {"interpreter / memcpy", kInterpreter, kCopy, ""}};
   std::printf("\nTimes, one over the other:\n");
   for (const auto& line : ratios) {
     std::printf("%-46s", line.label);
@@ -523,9 +542,9 @@ int main(int argc, char** argv) {
                    "%s\"%s\": {\"bytes\": %zu, \"interpreter_mb_s\": %.3f, \"libvterm_mb_s\": %.3f, "
                    "\"libtsm_mb_s\": %.3f, \"libvterm_ratio\": %.4f, \"libtsm_ratio\": %.4f, "
                    "\"scrollback_ratio\": %.4f}",
-                   i ? ", " : "", r.art->name.c_str(), r.art->bytes, r.megabytes(interpreter),
-                   r.megabytes(libvterm), r.megabytes(libtsm), r.ratio(libvterm, interpreter),
-                   r.ratio(libtsm, interpreter), r.ratio(scrollback_off, interpreter));
+                   i ? ", " : "", r.art->name.c_str(), r.art->bytes, r.megabytes(kInterpreter),
+                   r.megabytes(kLibvterm), r.megabytes(kLibtsm), r.ratio(kLibvterm, kInterpreter),
+                   r.ratio(kLibtsm, kInterpreter), r.ratio(kScrollbackOff, kInterpreter));
     }
     std::fprintf(out, "}\n");
     std::fclose(out);

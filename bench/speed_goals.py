@@ -7,8 +7,9 @@ figure measured before the work on speed and beside the goal.
 
 BUILD is the build folder (default build/).  The corpus comes from
 $ZOVAR_CORPUS (default ../shared/corpus); without its ANSI folder the
-interpreter's corpus figure, the slow-speed drawing and the tall
-pictures beside ansilove's (bench/tall_snapshot.sh) are skipped.  The
+interpreter's corpus figure is taken on a generated stand-in, and the
+slow-speed drawing and the tall pictures beside ansilove's
+(bench/tall_snapshot.sh) are skipped.  The
 idle figures watch tarquell waiting in its first form field, in a terminal
 (tmux) and in a window (Xvfb), for IDLE_SECONDS (default 20) each; the
 musintro figures run it in both displays, beside its length on the
@@ -49,18 +50,37 @@ def google_benchmark(program, filter_, env=None):
     return {b["run_name"]: b for b in data["benchmarks"] if b.get("aggregate_name") == "median"}
 
 
-def interpreter(env_corpus, label, before):
+def interpreter():
+    """The interpreter beside libvterm and libtsm on the corpus (or its
+    generated stand-in) and on the generated dense stream, in one run of
+    ombrisk_bench: interleaved runs, medians of the repetitions."""
     program = os.path.join(bin_dir, "ombrisk_bench")
+    kinds = [("corpus", "corpus" if os.path.isdir(ansi_dir) else "generated stand-in (no corpus)"),
+             ("dense", "dense stream")]
+    before = {("libvterm", "corpus"): "4.3x (7.3x)", ("libvterm", "dense"): "- (5.5x)",
+              ("libtsm", "corpus"): "- (6.9x)", ("libtsm", "dense"): "- (6.1x)"}
     if not os.path.exists(program):
-        row("interpreter with the key poll / libvterm, " + label, before, "not built (no libvterm)", ">= 6 (aim 10)", None)
+        for peer in ("libvterm", "libtsm"):
+            for kind, label in kinds:
+                row("interpreter with the key poll / %s, %s" % (peer, label), before[(peer, kind)],
+                    "not built (no libvterm or libtsm)", ">= 6x (aim 10x)" if peer == "libvterm" else "-", None)
         return
     env = dict(os.environ)
     env.pop("ZOVAR_CORPUS", None)
-    if env_corpus:
+    if os.path.isdir(ansi_dir):
         env["ZOVAR_CORPUS"] = corpus
-    runs = google_benchmark(program, "BM_InterpreterPresto|BM_Libvterm", env)
-    ratio = runs["BM_InterpreterPresto"]["bytes_per_second"] / runs["BM_Libvterm"]["bytes_per_second"]
-    row("interpreter with the key poll / libvterm, " + label, before, "%.1fx" % ratio, ">= 6x (aim 10x)", ratio >= 6)
+    with tempfile.NamedTemporaryFile(suffix=".json") as out:
+        subprocess.run([program, "--json=" + out.name], capture_output=True, text=True, env=env, check=True)
+        figures = json.load(out)
+    for peer in ("libvterm", "libtsm"):
+        for kind, label in kinds:
+            ratio = figures[kind][peer + "_ratio"]
+            if peer == "libvterm":
+                row("interpreter with the key poll / libvterm, " + label, before[(peer, kind)], "%.1fx" % ratio,
+                    ">= 6x (aim 10x)", ratio >= 6)
+            else:
+                row("interpreter with the key poll / libtsm, " + label, before[(peer, kind)], "%.1fx" % ratio, "-",
+                    None)
 
 
 def ratios():
@@ -245,8 +265,7 @@ def main():
     if not os.path.isdir(bin_dir):
         sys.exit("speed_goals: no build at %s (build first, or name one)" % build)
     listing()
-    interpreter(True, "corpus", "4.3x (4.35x)")
-    interpreter(False, "generated stream", "3.5x (4.64x)")
+    interpreter()
     ratios()
     slow_speed()
     idle()
