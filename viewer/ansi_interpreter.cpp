@@ -531,11 +531,12 @@ struct Stretch {
 
 // The ground state over text cells while its bytes are drawn characters
 // and sequences that lie whole in the block, 18 bytes or more before its
-// end: the loop of dense art, in a function of its own so that its few
-// values keep to registers.  Returns the state and the first byte it
-// leaves to the byte loop: a line end, tab, control character or
-// end-of-file mark, a lone escape byte, a sequence of more than 15
-// characters, a run whose key polls the machine cannot answer at once.
+// end, and line ends: the loop of dense art, in a function of its own so
+// that its few values keep to registers.  Returns the state and the first
+// byte it leaves to the byte loop: a tab, control character or end-of-file
+// mark, a lone escape byte, a sequence of more than 15 characters, a run
+// past the end of the row or whose key polls the machine cannot answer at
+// once.
 template <bool MachinePoll>
 [[gnu::noinline]] Stretch draw_text_stretch(HotState hot, AnsiState& state, const DisplayOperations& display,
                                             const uint8_t* at, const uint8_t* end) {
@@ -548,10 +549,17 @@ template <bool MachinePoll>
       const uint8_t* const final_at = run_memo_sequence(hot, state, display, rows, at + 2);
       if (final_at == nullptr) break;
       at = final_at + 1;
-    } else {
-      if (b < 28) break;
+    } else if (b >= 28) {
       if (hot.row == rows) scroll(hot, display);
       if (!draw_cell_run<MachinePoll>(hot, memory, at, end)) break;
+    } else if (b == 13) {
+      hot.column = 0;
+      ++at;
+    } else if (b == 10) {
+      line_feed(hot, display);
+      ++at;
+    } else {
+      break;
     }
   }
   return {hot, at};
