@@ -74,9 +74,9 @@ void WriteSnapshot(const std::string& path) {
   }
 }
 
-std::function<void(int code)> RunOutputs(const HostOptions& options) {
-  return [snapshot = options.snapshot, tall = options.tall_snapshot, trim = options.tall_snapshot_trim,
-          dump = options.dump](int code) {
+std::function<void(int code)> RunOutputs(const OutputSettings& outputs) {
+  return [snapshot = outputs.snapshot, tall = outputs.tall_snapshot, trim = outputs.tall_snapshot_trim,
+          dump = outputs.dump](int code) {
     if (!snapshot.empty()) WriteSnapshot(snapshot);
     if (!tall.empty()) WriteTallSnapshot(tall, trim);
     if (!dump.empty()) WriteDump(dump, code);

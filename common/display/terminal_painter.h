@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "display_settings.h"
 #include "host.h"
 
 struct Rgb {

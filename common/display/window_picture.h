@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "display_settings.h"
 #include "vga_render.h"
 
 struct PictureArea {

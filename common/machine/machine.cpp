@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "pc.h"
@@ -84,7 +86,7 @@ void Boot(HostRun& run) {
   quiet_key_polls = 0;
   Machine& m = *machine;
   // Moved, not copied: a long key script is held once.
-  m.options = std::move(run.options);
+  m.options = std::move(run.settings);
   const Options& options = m.options;
   m.program_name = std::move(run.program_name);
   const char* name = m.program_name.c_str();
@@ -180,6 +182,18 @@ void HostCloseRequested() { machine->close_requested = true; }
 const std::string& ProgramName() { return machine->program_name; }
 const std::string& AudioOutputPath() { return machine->options.audio_out; }
 bool HostRunScripted() { return machine->options.run_scripted(); }
+
+std::string PathFromDirectory(std::string_view directory, std::string_view path) {
+  if (path.empty() || path.front() == '/' || directory.empty()) return std::string(path);
+  std::string full(directory);
+  if (full.back() != '/') full.push_back('/');
+  full.append(path);
+  return full;
+}
+
+std::string PathFromStartDirectory(std::string_view path) {
+  return PathFromDirectory(machine->options.start_directory, path);
+}
 
 size_t ScriptKeysLeft() {
   const Machine& m = *machine;

@@ -26,7 +26,7 @@ struct ProgramExit {
   int code;
 };
 
-using Options = HostOptions;
+using Options = MachineSettings;
 
 // The sound service's state: the mixer the program handed in, and what
 // played, kept for --audio-out.
@@ -59,7 +59,7 @@ struct ScrollbackRing {
   uint64_t history = 0;  // counts the histories begun
 };
 
-// The state of the run itself: the options it was started with, its host
+// The state of the run itself: the settings it was started with, its host
 // devices and how it ends (machine.cpp).
 struct RunState {
   Options options;

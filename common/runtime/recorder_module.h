@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "display_settings.h"
 #include "host.h"
 
 // The module's entry points, once it is loaded.

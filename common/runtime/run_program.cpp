@@ -8,22 +8,31 @@
 #include <cstdlib>
 
 #include "host_displays.h"
+#include "host_options.h"
 #include "machine.h"
 #include "recorder_module.h"
 
 namespace {
 
+// What the host options ask of the display and the audio device.
+struct DeviceChoice {
+  std::string display;  // --display: "", "window", "terminal", "headless"
+  ScaleMode scale;
+  TerminalColours colours;
+  bool verbose;
+};
+
 // The display --display asks for; without it a window on a desktop, else
 // the terminal the program runs in, else none.
-std::unique_ptr<Display> OpenDisplay(const HostOptions& options, const std::string& name) {
-  const std::string& wanted = options.display;
+std::unique_ptr<Display> OpenDisplay(const DeviceChoice& choice, const std::string& name) {
+  const std::string& wanted = choice.display;
   std::string error;
   if (wanted == "headless") return CreateHeadlessDisplay();
   if (wanted == "window" || wanted == "terminal") {
     // The window's message says all (no desktop, or SDL's reason); the
     // terminal's says what is wrong with the terminal.
-    auto display = wanted == "window" ? CreateWindowDisplay(options.scale, error)
-                                      : CreateTerminalDisplay(options.colours, error);
+    auto display = wanted == "window" ? CreateWindowDisplay(choice.scale, error)
+                                      : CreateTerminalDisplay(choice.colours, error);
     if (!display) {
       if (wanted == "terminal") error = "cannot open the terminal display: " + error;
       std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
@@ -32,10 +41,10 @@ std::unique_ptr<Display> OpenDisplay(const HostOptions& options, const std::stri
     return display;
   }
   if (GraphicalDisplayAvailable()) {
-    if (auto display = CreateWindowDisplay(options.scale, error)) return display;
+    if (auto display = CreateWindowDisplay(choice.scale, error)) return display;
   }
   if (isatty(0) && isatty(1)) {
-    if (auto display = CreateTerminalDisplay(options.colours, error)) return display;
+    if (auto display = CreateTerminalDisplay(choice.colours, error)) return display;
   }
   return CreateHeadlessDisplay();
 }
@@ -56,16 +65,16 @@ void IgnoreWriteSignals() {
 }  // namespace
 
 int RunProgram(int argc, char** argv, const char* name, ProgramBody body, const char* usage) {
-  HostRun run;
+  HostOptions options;
   std::vector<std::string> args;
   std::string error;
-  if (!ParseHostOptions(argc, argv, run.options, args, error, ProgramUsage{name, ZOVAR_VERSION, usage})) {
+  if (!ParseHostOptions(argc, argv, options, args, error, ProgramUsage{name, ZOVAR_VERSION, usage})) {
     if (error.empty()) return 0;  // --help or --version
     std::fprintf(stderr, "%s: %s\n", name, error.c_str());
     return 2;
   }
   // A run that records loads the recorder now, before anything runs.
-  const RecordSettings record = run.options.record;
+  const RecordSettings record = options.record;
   const RecorderModule* recorder = nullptr;
   if (!record.path.empty()) {
     recorder = LoadRecorderModule(error);
@@ -80,14 +89,14 @@ int RunProgram(int argc, char** argv, const char* name, ProgramBody body, const 
     }
   }
   IgnoreWriteSignals();
+  HostRun run;
   run.program_name = name;
-  // Only what the devices need: the key script is held once, by the run.
-  HostOptions device_options;
-  device_options.display = run.options.display;
-  device_options.scale = run.options.scale;
-  device_options.colours = run.options.colours;
-  device_options.verbose = run.options.verbose;
-  run.open_devices = [options = std::move(device_options), name, record, recorder] {
+  run.write_outputs = RunOutputs(options.outputs);
+  // The machine holds its part of the options (the key script once); the
+  // devices keep only what they need.
+  run.settings = std::move(options.machine);
+  DeviceChoice choice{options.display, options.scale, options.colours, options.verbose};
+  run.open_devices = [choice = std::move(choice), name, record, recorder] {
     HostDevices devices;
     // The recording's file is made before anything shows, so that a file
     // that cannot be made stops the run before it starts.
@@ -100,12 +109,11 @@ int RunProgram(int argc, char** argv, const char* name, ProgramBody body, const 
         std::exit(2);
       }
     }
-    devices.display = OpenDisplay(options, name);
+    devices.display = OpenDisplay(choice, name);
     // The headless display keeps to the emulated clock and has no sound.
-    if (devices.display->real_time()) devices.audio = CreateAudioDevice(options.verbose);
+    if (devices.display->real_time()) devices.audio = CreateAudioDevice(choice.verbose);
     return devices;
   };
-  run.write_outputs = RunOutputs(run.options);
   const int code = RunOnMachine(std::move(run), [&] { body(args); });
   std::fflush(stdout);
   return code;

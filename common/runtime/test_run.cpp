@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "host_displays.h"
+#include "host_options.h"
 #include "testing.h"
 
 int RunTestProgram(const std::vector<std::string>& host_options, const std::function<void()>& body,
@@ -14,16 +15,18 @@ int RunTestProgram(const std::vector<std::string>& host_options, const std::func
   std::vector<char*> argv;
   argv.reserve(words.size());
   for (auto& w : words) argv.push_back(w.data());
-  HostRun run;
+  HostOptions options;
   std::vector<std::string> args;
   std::string error;
-  if (!ParseHostOptions(static_cast<int>(argv.size()), argv.data(), run.options, args, error)) {
+  if (!ParseHostOptions(static_cast<int>(argv.size()), argv.data(), options, args, error)) {
     std::fprintf(stderr, "test machine: %s\n", error.c_str());
     return 2;
   }
+  HostRun run;
+  run.settings = std::move(options.machine);
   run.program_name = "test";
   run.display_combination_code = setup.display_combination_code;
-  run.write_outputs = RunOutputs(run.options);
+  run.write_outputs = RunOutputs(options.outputs);
   if (setup.display || setup.audio) {
     auto devices =
         std::make_shared<HostDevices>(HostDevices{std::move(setup.display), std::move(setup.audio), nullptr});

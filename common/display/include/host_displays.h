@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "display_settings.h"
 #include "host.h"
 
 // The displays.  Each returns nullptr with `error` set when it cannot open.
@@ -33,6 +34,6 @@ void WriteSnapshot(const std::string& path);
 void WriteTallSnapshot(const std::string& path, bool trim);
 // --dump: the machine's state as JSON, with the run's exit status.
 void WriteDump(const std::string& path, int code);
-// What a run with these options leaves behind as it ends: the snapshot
-// (ordinary and tall) and the dump it asks for.
-std::function<void(int code)> RunOutputs(const HostOptions& options);
+// What a run leaves behind as it ends: the snapshot (ordinary and tall)
+// and the dump its options ask for.
+std::function<void(int code)> RunOutputs(const OutputSettings& outputs);

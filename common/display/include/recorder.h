@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "display_settings.h"
 #include "host.h"
 
 #define ZOVAR_RECORDER_ENTRY extern "C" __attribute__((visibility("default")))

@@ -105,14 +105,6 @@ class AudioDevice {
   virtual void close() = 0;
 };
 
-// --record=FILE: the run kept as a video with its sound.
-struct RecordSettings {
-  std::string path;           // "" for none
-  int width = 0, height = 0;  // --record-size; 0: the format's own frame size
-  int64_t from_ms = 0;        // --record-from, --record-to: the span of the
-  int64_t to_ms = -1;         // run's clock kept (-1: until the run ends)
-};
-
 // An output that keeps what the display shows, and the sound, as the run
 // goes.  The machine tells it of every vertical retrace of the emulated
 // VGA (on the real clock, of the latest one at each frame the display
@@ -145,21 +137,6 @@ enum class AdapterSetting {
   kNone
 };
 
-// How the window's picture fills the window (--scale).
-enum class ScaleMode {
-  kFit,      // the largest 4:3 picture that fits, at any size
-  kInteger,  // 400 lines times the largest whole factor that fits
-  kStretch,  // the whole window, the aspect ignored
-};
-
-// The colours the terminal display sends (--colors).
-enum class TerminalColours {
-  kAuto,    // by what the environment says the terminal shows
-  kDirect,  // 24-bit colour
-  k256,     // the 256-colour palette: 16 colours, the 6x6x6 cube, 24 greys
-  k16,      // the 16 ANSI colours
-};
-
 // A user's text (an option, a file name) as a message quotes it: control
 // characters, C1 controls in UTF-8 and bytes that are not UTF-8 are written
 // as \xNN, so that nothing quoted acts on the terminal or breaks the line.
@@ -171,23 +148,23 @@ std::string QuoteForMessage(std::string_view text);
 // key that names a file goes through this; during a run only.
 std::string PathFromStartDirectory(std::string_view path);
 
-// The host options, read before the program sees its command line.
-struct HostOptions {
-  std::string display;  // "", "window", "terminal", "headless"
+// A relative name taken from `directory` ("" when the host cannot say):
+// the one way PathFromStartDirectory and the runtime's reading of the
+// options join a name to a folder.
+std::string PathFromDirectory(std::string_view directory, std::string_view path);
+
+// What the machine takes of the host options for one run: the key script
+// and when the run stops, the scrollback's size, the adapter the BIOS
+// reports and where the music is also written.  The runtime reads the
+// options (common/runtime/host_options.h); the displays and outputs take
+// the rest of them from it.
+struct MachineSettings {
   std::vector<ScriptKey> keys;
   bool scripted = false;  // --keys or --keys-file was given
   int64_t idle_limit_ms = 60000;
   int64_t stop_at_ms = -1;
-  std::string snapshot;
-  std::string tall_snapshot;
-  bool tall_snapshot_trim = false;  // the tall picture ends with its last drawn row
-  std::string dump;
-  std::string audio_out;
-  RecordSettings record;
+  std::string audio_out;  // --audio-out, "" for none
   AdapterSetting adapter = AdapterSetting::kVgaColor;
-  ScaleMode scale = ScaleMode::kFit;
-  TerminalColours colours = TerminalColours::kAuto;
-  bool verbose = false;  // the sound libraries' messages in full
   // The text rows that leave the top of the screen kept for the displays'
   // scrollback and --tall-snapshot, at most this many (0: none).
   int64_t scrollback_rows = kDefaultScrollbackRows;
@@ -201,21 +178,6 @@ struct HostOptions {
   bool run_scripted() const { return scripted || stop_at_ms >= 0; }
 };
 
-// What --help and --version say of the program itself: its name, the
-// package's version, and its own arguments and keys (may be null).
-struct ProgramUsage {
-  const char* name = nullptr;
-  const char* version = nullptr;
-  const char* text = nullptr;
-};
-
-// Reads and removes the host options from a command line (argv[0] is the
-// program); the rest goes to `rest`.  False on --help or --version, with
-// `error` empty once the text has been written, or on a bad option with
-// `error` saying what is wrong.
-bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::vector<std::string>& rest,
-                      std::string& error, const ProgramUsage& usage = ProgramUsage{});
-
 // The host devices of one run.  A run without a display is headless: the
 // run's clock is emulated and nothing is shown.  A run without an audio
 // device plays its music in silence.
@@ -227,10 +189,10 @@ struct HostDevices {
 
 // One run of a program as the runtime starts it.
 struct HostRun {
-  HostOptions options;
+  MachineSettings settings;
   std::string program_name;
   // Opens the devices once the machine knows the program's name and its
-  // options; none are opened when it is not set.
+  // settings; none are opened when it is not set.
   std::function<HostDevices()> open_devices;
   // Writes what the run leaves behind (--snapshot, --dump) as it ends,
   // with the exit status, while the display still shows the last screen.

@@ -1,4 +1,6 @@
 // The host options, read before the program sees its command line.
+#include "host_options.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,9 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
-
-#include "pc.h"
 
 namespace {
 
@@ -150,15 +152,6 @@ std::string CurrentDirectory() {
   }
 }
 
-// A relative name taken from `directory` ("" when the host cannot say).
-std::string FromDirectory(const std::string& directory, std::string_view path) {
-  if (path.empty() || path.front() == '/' || directory.empty()) return std::string(path);
-  std::string full = directory;
-  if (full.back() != '/') full.push_back('/');
-  full.append(path);
-  return full;
-}
-
 // A key script is typed by hand or made by a script; a megabyte of it is
 // more keys than any run needs.
 constexpr size_t kMostKeyScriptBytes = 1 << 20;
@@ -223,8 +216,11 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::vector<s
                       std::string& error, const ProgramUsage& usage) {
   // Taken before the program can change directory: the files the options
   // name are the ones a user meant where the program was started.
-  options.start_directory = CurrentDirectory();
-  const auto from_start = [&](std::string_view path) { return FromDirectory(options.start_directory, path); };
+  MachineSettings& machine = options.machine;
+  machine.start_directory = CurrentDirectory();
+  const auto from_start = [&](std::string_view path) {
+    return PathFromDirectory(machine.start_directory, path);
+  };
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -259,29 +255,29 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::vector<s
       }
       options.display = value;
     } else if (name == "--keys" && has_value) {
-      options.scripted = true;
-      if (!ParseKeyScript(value, options.keys, error)) {
+      machine.scripted = true;
+      if (!ParseKeyScript(value, machine.keys, error)) {
         error.insert(0, "bad host option --keys: ");
         return false;
       }
     } else if (name == "--keys-file" && has_value) {
-      options.scripted = true;
+      machine.scripted = true;
       std::string text, why;
       if (!ReadKeyScriptFile(from_start(value), text, why)) {
         error = "bad host option " + QuoteForMessage(arg) + ": " + why;
         return false;
       }
-      if (!ParseKeyScript(text, options.keys, error)) {
+      if (!ParseKeyScript(text, machine.keys, error)) {
         error.insert(0, "bad host option --keys-file: ");
         return false;
       }
     } else if (name == "--idle-limit" && has_value) {
-      if (!ParseMs(value, options.idle_limit_ms)) {
+      if (!ParseMs(value, machine.idle_limit_ms)) {
         error = "bad host option " + QuoteForMessage(arg) + ": give milliseconds";
         return false;
       }
     } else if (name == "--stop-at" && has_value) {
-      if (!ParseMs(value, options.stop_at_ms)) {
+      if (!ParseMs(value, machine.stop_at_ms)) {
         error = "bad host option " + QuoteForMessage(arg) + ": give milliseconds";
         return false;
       }
@@ -291,25 +287,25 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::vector<s
                 ": a snapshot is a PNG picture, its name ends in .png";
         return false;
       }
-      options.snapshot = from_start(value);
+      options.outputs.snapshot = from_start(value);
     } else if (name == "--tall-snapshot" && has_value && !value.empty()) {
       if (!NamesPng(value)) {
         error = "bad host option " + QuoteForMessage(arg) +
                 ": a tall snapshot is a PNG picture, its name ends in .png";
         return false;
       }
-      options.tall_snapshot = from_start(value);
+      options.outputs.tall_snapshot = from_start(value);
     } else if (name == "--scrollback" && has_value) {
-      if (!ParseMs(value, options.scrollback_rows) ||
-          options.scrollback_rows > HostOptions::kMostScrollbackRows) {
+      if (!ParseMs(value, machine.scrollback_rows) ||
+          machine.scrollback_rows > MachineSettings::kMostScrollbackRows) {
         error = "bad host option " + QuoteForMessage(arg) + ": give a number of rows from 0 to " +
-                std::to_string(HostOptions::kMostScrollbackRows);
+                std::to_string(MachineSettings::kMostScrollbackRows);
         return false;
       }
     } else if (name == "--dump" && has_value && !value.empty()) {
-      options.dump = from_start(value);
+      options.outputs.dump = from_start(value);
     } else if (name == "--audio-out" && has_value && !value.empty()) {
-      options.audio_out = from_start(value);
+      machine.audio_out = from_start(value);
     } else if (name == "--record" && has_value && !value.empty()) {
       options.record.path = from_start(value);
     } else if (name == "--record-size" && has_value) {
@@ -339,11 +335,11 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::vector<s
         return false;
       }
     } else if (arg == "--tall-snapshot-trim") {
-      options.tall_snapshot_trim = true;
+      options.outputs.tall_snapshot_trim = true;
     } else if (arg == "--verbose") {
       options.verbose = true;
     } else if (name == "--adapter" && has_value) {
-      if (!ParseAdapter(value, options.adapter)) {
+      if (!ParseAdapter(value, machine.adapter)) {
         error = "bad host option " + QuoteForMessage(arg) + ": unknown adapter";
         return false;
       }
@@ -352,7 +348,7 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::vector<s
       return false;
     }
   }
-  if (options.tall_snapshot_trim && options.tall_snapshot.empty()) {
+  if (options.outputs.tall_snapshot_trim && options.outputs.tall_snapshot.empty()) {
     error =
         "bad host option --tall-snapshot-trim: it trims the picture of --tall-snapshot=FILE.png, give that "
         "too";
@@ -363,8 +359,4 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::vector<s
     return false;
   }
   return true;
-}
-
-std::string PathFromStartDirectory(std::string_view path) {
-  return FromDirectory(pc::machine->options.start_directory, path);
 }
