@@ -3,7 +3,8 @@
 # that `cmake --install --prefix P` holds for any P, and writes the path of
 # the installed recorder module into the installed programs.
 #
-# Expects ZOVAR_PACKAGING_DIR (this folder), ZOVAR_VERSION, the relative
+# Expects ZOVAR_PACKAGING_DIR (this folder), ZOVAR_HOST_OPTIONS_ROFF (the
+# manual's host options, made at build time), ZOVAR_VERSION, the relative
 # install folders ZOVAR_BINDIR, ZOVAR_PKGDATADIR, ZOVAR_MANDIR,
 # ZOVAR_APPSDIR and ZOVAR_RECORDER_DIR, and ZOVAR_MODULE_PATH_TOOL, the
 # build's tools/module_path.cpp.
@@ -72,7 +73,7 @@ function(zovar_exec_shell_word text out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-file(READ "${ZOVAR_PACKAGING_DIR}/man/host-options.roff" HOST_OPTIONS)
+file(READ "${ZOVAR_HOST_OPTIONS_ROFF}" HOST_OPTIONS)
 string(REGEX REPLACE "\n$" "" HOST_OPTIONS "${HOST_OPTIONS}")
 string(CONFIGURE "${HOST_OPTIONS}" HOST_OPTIONS @ONLY)
 foreach(program tarquell morgavel picintro musintro ombrisk)

@@ -15,44 +15,12 @@
 
 namespace {
 
-const char kHelp[] =
-    "Host options (the same for every Zovar program):\n"
-    "  --display=window|terminal|headless  where the screen shows (default: a window\n"
-    "                                      on a desktop, else the terminal, else none)\n"
-    "  --keys=SCRIPT          keys to type: literal characters, {Enter} {Esc} {Backspace}\n"
-    "                         {Tab} {Up} {Down} {Left} {Right} {PgUp} {PgDn} {Home} {End}\n"
-    "                         {Ins} {Del} {F1}..{F12} {Ctrl-A}..{Ctrl-Z} {Alt-A}..{Alt-Z}\n"
-    "                         {Ctrl-Break}, {wait:MS} to wait, {{ for a brace\n"
-    "  --keys-file=FILE       the key script from a file or a pipe (at most 1 MiB)\n"
-    "  --idle-limit=MS        headless: stop MS ms after the last scripted key (exit 124;\n"
-    "                         default 60000)\n"
-    "  --stop-at=MS           stop the run at that moment of its clock (exit 124)\n"
-    "  --snapshot=FILE.png    write a picture of the screen when the run ends\n"
-    "  --tall-snapshot=FILE.png  write the rows kept by the scrollback and the screen\n"
-    "                         as one tall picture when the run ends\n"
-    "  --tall-snapshot-trim   end the tall picture with the last row anything was\n"
-    "                         drawn on, as art archives show a piece\n"
-    "  --scrollback=ROWS      keep at most ROWS text rows that scroll off the top\n"
-    "                         (default 10000; 0: none)\n"
-    "  --dump=FILE.json       write the machine's state when the run ends\n"
-    "  --audio-out=FILE.wav   also write the music that plays to a WAV file\n"
-    "  --record=FILE          record the run as a video with its sound: .mp4 (H.264,\n"
-    "                         AAC), .webm (VP9, Opus), .mkv (lossless FFV1, FLAC),\n"
-    "                         .gif or .apng (640x480, no sound)\n"
-    "  --record-size=WxH      the recording's frame size (default 720x400, shown 4:3)\n"
-    "  --record-from=MS       start the recording at that moment of the run's clock\n"
-    "  --record-to=MS         end the recording at that moment of the run's clock\n"
-    "  --adapter=KIND         the display adapter the BIOS reports: vga-color (default),\n"
-    "                         vga-mono, ega-color, ega-mono, mcga-color, mcga-mono, cga,\n"
-    "                         mda, none\n"
-    "  --scale=fit|integer|stretch  how the window's picture fills it: fit (default) the\n"
-    "                         largest 4:3 picture at any size, integer whole line\n"
-    "                         factors, stretch the whole window\n"
-    "  --colors=24bit|256|16  the terminal's colours (default: by COLORTERM and TERM)\n"
-    "  --verbose              write the sound libraries' messages in full after the run\n"
-    "  --help                 this text\n"
-    "  --version              the package's version\n"
-    "Relative file names are taken from the directory the program starts in.\n"
+// The host options' part of --help, made from the table of host options
+// (host_options.toml) when the package is built: kHostOptionsHelp.
+#include "host_options_help.inc"
+
+// The host keys' part of --help, after the options.
+const char kHostKeysHelp[] =
     "\n"
     "Host keys (never seen by the program):\n"
     "  Alt+Enter              window: full screen and back\n"
@@ -234,7 +202,8 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::vector<s
     }
     if (arg == "--help") {
       if (usage.text) std::fputs(usage.text, stdout);
-      std::fputs(kHelp, stdout);
+      std::fputs(kHostOptionsHelp, stdout);
+      std::fputs(kHostKeysHelp, stdout);
       error.clear();
       return false;
     }

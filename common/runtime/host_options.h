@@ -1,7 +1,9 @@
 // The host options, read by the runtime before the program sees its
 // command line.  The machine takes its part of them (MachineSettings); the
 // display choice, the displays' settings, the outputs and the recording go
-// to the devices and outputs the runtime opens.
+// to the devices and outputs the runtime opens.  What the options are, with
+// their texts for --help, the manual pages and the shell's completion, is
+// one table: host_options.toml beside this file.
 #pragma once
 
 #include <string>
