@@ -7,8 +7,8 @@
 // While the text screen shows, the terminal reports the mouse, so that its
 // wheel, like Shift+PgUp and Shift+PgDn, scrolls the view back through the
 // rows the scrollback kept.
+#include <fcntl.h>
 #include <poll.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,13 +55,19 @@ class TerminalDisplay : public Display {
       : kind_(TerminalKindFrom(colours, std::getenv("COLORTERM"), std::getenv("TERM"))), painter_(kind_) {}
 
   bool Open(std::string& error) {
+    if (pipe2(wake_pipe_, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe_[0] = wake_pipe_[1] = -1;
     if (!OpenTerminalSession(error)) return false;
     start_ns_ = MonotonicNs();
     TerminalSize(columns_, lines_);
     return true;
   }
 
-  ~TerminalDisplay() override { shutdown(); }
+  ~TerminalDisplay() override {
+    shutdown();
+    for (int fd : wake_pipe_) {
+      if (fd >= 0) close(fd);
+    }
+  }
 
   bool real_time() const override { return true; }
 
@@ -111,7 +117,7 @@ class TerminalDisplay : public Display {
     if (!TerminalSessionOpen()) return;
     const int64_t deadline = MonotonicNs() + static_cast<int64_t>(milliseconds) * kNsPerMs;
     for (;;) {
-      if (held_.Deliver()) return;
+      if (held_.Deliver() || HostEndRequested()) return;
       int64_t now = MonotonicNs();
       if (now >= deadline) return;
       int64_t until = deadline;
@@ -124,6 +130,13 @@ class TerminalDisplay : public Display {
     }
   }
 
+  // A byte down the wake pipe ends the poll of a wait.
+  void wake() override {
+    if (wake_pipe_[1] < 0) return;
+    const ssize_t ignored = write(wake_pipe_[1], "", 1);
+    (void)ignored;
+  }
+
   void shutdown() override {
     CloseTerminalSession(TerminalSessionOpen() ? ScreenLeftBehind(CurrentVideo(), kind_) : std::string());
   }
@@ -134,9 +147,17 @@ class TerminalDisplay : public Display {
   // Waits up to `timeout_ms` for input, reads what came and delivers the
   // keys it completes.  True when a key was delivered.
   bool ReadInput(int timeout_ms) {
-    pollfd in{STDIN_FILENO, POLLIN, 0};
-    const int ready = ::poll(&in, 1, timeout_ms);
-    if (ready > 0 && (in.revents & (POLLIN | POLLHUP | POLLERR))) {
+    // A terminal that has gone is no longer waited on; the wake pipe
+    // always is.
+    pollfd fds[2] = {{wake_pipe_[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+    const int ready = ::poll(fds, in_closed_ ? 1 : 2, timeout_ms);
+    if (ready > 0 && (fds[0].revents & POLLIN)) {
+      char drained[64];
+      while (read(wake_pipe_[0], drained, sizeof drained) > 0) {
+      }
+    }
+    const pollfd& in = fds[1];
+    if (ready > 0 && !in_closed_ && (in.revents & (POLLIN | POLLHUP | POLLERR))) {
       char buffer[256];
       const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
       if (n > 0) {
@@ -146,13 +167,7 @@ class TerminalDisplay : public Display {
         in_closed_ = true;
       }
     }
-    if (!input_.Waiting()) {
-      if (in_closed_ && timeout_ms > 0) {
-        timespec ts{timeout_ms / 1000, (timeout_ms % 1000) * kNsPerMs};
-        nanosleep(&ts, nullptr);
-      }
-      return false;
-    }
+    if (!input_.Waiting()) return false;
     std::vector<TerminalKey> keys;
     input_.Decode(MonotonicNs(), keys);
     bool delivered = false;
@@ -205,6 +220,7 @@ class TerminalDisplay : public Display {
   HeldKeys held_;
   TerminalInput input_;
   bool in_closed_ = false;
+  int wake_pipe_[2] = {-1, -1};  // wake() writes, the waits poll
   bool blinking_ = false;
   int64_t start_ns_ = 0;
   ShownState shown_;

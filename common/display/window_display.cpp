@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -144,6 +145,10 @@ class WindowDisplay : public Display {
     }
     SDL_SetWindowMinimumSize(window_, 320, 240);
     start_ns_ = MonotonicNs();
+    {
+      std::lock_guard<std::mutex> lock(wake_lock_);
+      wake_event_ = SDL_RegisterEvents(1);
+    }
     return true;
   }
 
@@ -208,7 +213,7 @@ class WindowDisplay : public Display {
     const int64_t deadline = MonotonicNs() + static_cast<int64_t>(milliseconds) * kNsPerMs;
     keys_delivered_ = false;
     for (;;) {
-      if (held_.Deliver()) return;
+      if (held_.Deliver() || HostEndRequested()) return;
       const int64_t now = MonotonicNs();
       if (now >= deadline) return;
       // Wake at the next blink toggle too when something blinks, so the
@@ -227,8 +232,25 @@ class WindowDisplay : public Display {
     }
   }
 
+  // An event of the window's own kind, which SDL's wait takes as any other.
+  void wake() override {
+    std::lock_guard<std::mutex> lock(wake_lock_);
+    if (wake_event_ == static_cast<Uint32>(-1) || wake_event_ == 0) return;
+    SDL_Event event{};
+    event.type = wake_event_;
+    SDL_PushEvent(&event);
+  }
+
   void shutdown() override {
-    if (window_ && !closed_ && !HostRunScripted() && ShowsText(CurrentVideo())) HoldLastScreen();
+    // A run ended by the host (a signal) closes at once, as a scripted
+    // one does.
+    if (window_ && !closed_ && !HostRunScripted() && !HostEndRequested() && ShowsText(CurrentVideo()))
+      HoldLastScreen();
+    {
+      // No wake reaches SDL once it closes.
+      std::lock_guard<std::mutex> lock(wake_lock_);
+      wake_event_ = 0;
+    }
     // Everything is marked closed before it is closed: an X error while
     // SDL closes makes Xlib end the process, and the exit handlers must not
     // close the same things a second time.
@@ -344,6 +366,7 @@ class WindowDisplay : public Display {
     SDL_SetWindowTitle(window_, title.c_str());
     present();
     for (;;) {
+      if (HostEndRequested()) return;
       SDL_Event event;
       if (!SDL_WaitEventTimeout(&event, static_cast<int>(kBlinkPeriodNs / kNsPerMs))) {
         present();
@@ -573,6 +596,10 @@ class WindowDisplay : public Display {
   bool resized_ = true;
   bool resend_ = false;
   bool video_open_ = false;
+  // The event type that wakes a wait (0 while none may be sent), under
+  // its lock: the wake comes from another thread.
+  std::mutex wake_lock_;
+  Uint32 wake_event_ = 0;
   bool keys_delivered_ = false;
   bool closed_ = false;
   bool blinking_ = false;  // the cursor or a character blinks

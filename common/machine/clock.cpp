@@ -94,6 +94,9 @@ void Tick() {
   RecordRetraces(now);
   DeliverTimedKeys(now);
   if (now >= StopDue() || now >= IdleStopDue()) Finish(124);
+  // The host asked the run to end (a signal): it ends here as at --stop-at,
+  // unless it is ending already.
+  if (EndRequested() != 0 && !m.ending) Finish(EndRequested());
   // Real-time displays show a frame at each retrace of the emulated VGA
   // that has passed since the last one shown: a program that waits for
   // every retrace gets every one of its frames shown, whatever the jitter

@@ -1,10 +1,12 @@
 // The machine's life: boot with the devices the runtime or a test hands
 // in, and the end of the program.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <string_view>
@@ -25,6 +27,19 @@ std::unique_ptr<Machine> current_machine;
 // own next console call, which no longer comes once the program has ended.
 void DosBreakHandler() {}
 
+// The end the host asked for (0: none), and the display its request wakes,
+// set while the run has one to wake.  The request is taken from any
+// thread, so the display is reached under the lock.
+std::atomic<int> end_request{0};
+std::mutex wake_lock;
+Display* display_to_wake = nullptr;
+
+void SetDisplayToWake(Display* display) {
+  std::lock_guard<std::mutex> lock(wake_lock);
+  display_to_wake = display;
+  if (display && end_request.load() != 0) display->wake();
+}
+
 // The console's own Ctrl-Break handler: the break acts at the next output
 // or key read (ConsoleBreakCheck).
 void ConsoleBreakHandler() { machine->break_pending = true; }
@@ -42,6 +57,8 @@ void ShowDosPrompt(const char* name) {
 }
 
 }  // namespace
+
+int EndRequested() { return end_request.load(std::memory_order_relaxed); }
 
 void ConsoleBreakCheck() {
   Machine& m = *machine;
@@ -69,6 +86,7 @@ void Finish(int code) {
   }
   if (m.write_outputs) m.write_outputs(code);
   if (m.display) m.display->shutdown();
+  SetDisplayToWake(nullptr);
   CloseSound();
   if (m.standard_output_used > 0) {
     std::fwrite(m.standard_output, 1, m.standard_output_used, stdout);
@@ -108,6 +126,7 @@ void Boot(HostRun& run) {
     m.recorder = std::move(devices.recorder);
   }
   m.real_time = m.display && m.display->real_time();
+  SetDisplayToWake(m.display.get());
   StartClock();
 
   // The BIOS equipment word: initial video mode 80x25 colour, or 80x25
@@ -153,7 +172,11 @@ int RunOnMachine(HostRun run, const std::function<void()>& body) {
     RunBody(body);
     Finish(0);
   } catch (const ProgramExit& exit) {
-    return exit.code;
+    SetDisplayToWake(nullptr);
+    // A request that came while the run was ending still decides how the
+    // process ends; it is spent with the run.
+    const int requested = end_request.exchange(0);
+    return requested != 0 ? requested : exit.code;
   }
 }
 
@@ -178,6 +201,15 @@ void IoCheck(int code) {
 void AtProgramEnd(void (*procedure)()) { machine->at_end.push_back(procedure); }
 
 void HostCloseRequested() { machine->close_requested = true; }
+
+void HostRequestEnd(int code) {
+  int none = 0;
+  end_request.compare_exchange_strong(none, code);
+  std::lock_guard<std::mutex> lock(wake_lock);
+  if (display_to_wake) display_to_wake->wake();
+}
+
+bool HostEndRequested() { return end_request.load() != 0; }
 
 const std::string& ProgramName() { return machine->program_name; }
 const std::string& AudioOutputPath() { return machine->options.audio_out; }

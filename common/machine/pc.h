@@ -191,6 +191,7 @@ void WaitForKey();      // blocks until the BIOS buffer holds a key
 void OfferScriptKey();  // a reading program takes the next untimed key
 void PushKey(uint8_t ascii, uint8_t scan);
 void ConsoleBreakCheck();  // at output and key reads: act on a console break
+int EndRequested();        // the exit status HostRequestEnd asked for, or 0
 [[noreturn]] void Finish(int code);
 
 // Video internals

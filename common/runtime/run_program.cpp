@@ -1,11 +1,13 @@
 // The runtime: starts a program on the machine, on the display the host
 // options choose, with the audio device of a real-time display and the
 // outputs a run leaves behind.
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "host_displays.h"
 #include "host_options.h"
@@ -62,9 +64,45 @@ void IgnoreWriteSignals() {
   sigaction(SIGPIPE, &ignore, nullptr);
 }
 
+// The signals that end a run as an ordinary end (a terminal that closes,
+// Ctrl-C where the program was started, kill): the run stops where the
+// machine next looks at its clock, and goes the way of every end, so that
+// the recording is finished and --snapshot, --tall-snapshot and --dump are
+// written; the process then ends with 128 plus the signal's number, as a
+// shell reports a signal.
+//
+// They are blocked in every thread (the threads the sound and the encoders
+// start later inherit that) and taken by one thread of their own, which is
+// free to wake the display.  A second one while the run finishes ends the
+// process at once: it is raised again in that thread with its handler (the
+// terminal session's puts the terminal back) or its default action.  A
+// signal the process was started with ignored (nohup) stays ignored.
+void CatchEndingSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int number : {SIGHUP, SIGINT, SIGTERM}) {
+    struct sigaction current {};
+    if (sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+    sigaddset(&set, number);
+  }
+  if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return;
+  std::thread([set] {
+    int number = 0;
+    if (sigwait(&set, &number) != 0) return;
+    HostRequestEnd(128 + number);
+    if (sigwait(&set, &number) != 0) return;
+    sigset_t again;
+    sigemptyset(&again);
+    sigaddset(&again, number);
+    pthread_sigmask(SIG_UNBLOCK, &again, nullptr);
+    raise(number);
+    _exit(128 + number);
+  }).detach();
+}
+
 }  // namespace
 
-int RunProgram(int argc, char** argv, const char* name, ProgramBody body, const char* usage) {
+int RunProgram(int argc, char** argv, const char* name, ProgramBody body, const char* usage, int music_rate) {
   HostOptions options;
   std::vector<std::string> args;
   std::string error;
@@ -73,8 +111,11 @@ int RunProgram(int argc, char** argv, const char* name, ProgramBody body, const 
     std::fprintf(stderr, "%s: %s\n", name, error.c_str());
     return 2;
   }
+  // Before any other thread starts: they all leave these signals to one.
+  CatchEndingSignals();
   // A run that records loads the recorder now, before anything runs.
-  const RecordSettings record = options.record;
+  RecordSettings record = options.record;
+  record.sound_rate = music_rate;
   const RecorderModule* recorder = nullptr;
   if (!record.path.empty()) {
     recorder = LoadRecorderModule(error);

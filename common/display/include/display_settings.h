@@ -37,4 +37,7 @@ struct RecordSettings {
   int width = 0, height = 0;  // --record-size; 0: the format's own frame size
   int64_t from_ms = 0;        // --record-from, --record-to: the span of the
   int64_t to_ms = -1;         // run's clock kept (-1: until the run ends)
+  // The rate of the music the program plays (0: it plays none); the
+  // runtime sets it from what the program says, not an option.
+  int sound_rate = 0;
 };

@@ -50,6 +50,15 @@ void HostPressCtrlBreak();
 bool HostKeyboardHasRoom();
 // The user closed the window: the run ends as a console break would.
 void HostCloseRequested();
+// The host asks the run to end with exit status `code` (a signal that ends
+// a process arrived: 128 plus its number).  At the next moment the machine
+// looks at its clock, as it looks for --stop-at, the run ends as at any
+// other end: the recording finished, the outputs written, the display put
+// back.  Safe to call from any thread; the display's wait is woken.  The
+// first request holds.
+void HostRequestEnd(int code);
+// True once HostRequestEnd has been called during the current run.
+bool HostEndRequested();
 
 // Where the program stands, for window titles and messages.
 const std::string& ProgramName();
@@ -79,6 +88,9 @@ class Display {
   virtual void wait(int milliseconds) = 0;
   // Put the host back as it was (terminal modes, window).
   virtual void shutdown() = 0;
+  // Called from another thread once the host has asked the run to end
+  // (HostRequestEnd): a wait in progress, or the next one, returns at once.
+  virtual void wake() {}
 };
 
 // Mixes the next `count` samples of 16-bit mono sound into `samples`.

@@ -33,8 +33,11 @@ using ProgramBody = void (*)(const std::vector<std::string>& args);
 // the command shown at the DOS prompt).  A std::bad_alloc out of the body
 // ends it as RuntimeError(203), heap overflow.  `usage` (may be null) is
 // what --help says of the program's own arguments and keys, before the
-// host options.
-int RunProgram(int argc, char** argv, const char* name, ProgramBody body, const char* usage = nullptr);
+// host options.  A program that plays music gives `music_rate`, the rate
+// it mixes at in samples a second (0: it plays none), so that the host
+// knows before the first picture whether a recording has sound.
+int RunProgram(int argc, char** argv, const char* name, ProgramBody body, const char* usage = nullptr,
+               int music_rate = 0);
 
 // Ends the program with that exit code.  The screen, font and palette stay
 // as they are; the interrupt vectors saved at start are put back.
