@@ -16,7 +16,7 @@ void StartMusic() {
   // volume slides on, and the song played from its start again at its end.
   MusicDevice = 2;
   ModuleFileName = "mo-zovar.dat";
-  MixRate = 10000;
+  MixRate = kMusicMixRate;
   SlidesOff = 0;
   SongEndMode = 4;
   ModSetVolumes(255, 255, 255, 255);

@@ -5,11 +5,19 @@
 // at which it appeared, and a still screen costs nothing.  The sound comes
 // as the music player produces it, timed by the same clock.
 //
-// The file is written as the run goes (MP4 in fragments), and at least
-// every second of the host's time, so a run that is killed leaves a
-// playable file up to its last second.  A write that fails
-// (a full disk) ends the recording with one message; the run goes on.
+// The file's tracks are known before the first picture (the program says
+// whether it plays music), so its header is written as it opens.  The file
+// is written as the run goes (MP4 in fragments): first as soon as the
+// first picture is in, then at least every second of the host's time, so
+// a run that is killed leaves a file that plays up to its last second.  A
+// run ended by a signal finishes the file as at any end.  A write that
+// fails (a full disk) ends the recording with one message; the run goes on.
+//
+// Only local files are opened: the name goes to FFmpeg with its file
+// protocol, never as a URL of another.
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -38,9 +46,6 @@ extern "C" {
 
 namespace {
 
-// How long a recording without sound waits for the music to start before
-// the file's header is written without a sound track.
-constexpr int64_t kSoundWaitNs = 2000000000;
 // How often, in the host's time, what has been recorded is pushed out to
 // the file: a run that is killed loses no more than that.
 constexpr std::chrono::seconds kFlushEvery{1};
@@ -59,6 +64,11 @@ struct Format {
   int audio_rate;    // 0: the music's own rate
   int64_t merge_ns;  // pictures closer than this are merged into one
   AVRational time_base;
+  // The largest frame (as many dots as this size has) that the encoder
+  // holds in the memory the recorder allows itself, about 400 MB; 0x0:
+  // every size --record-size takes.  FFV1 sets aside room for a frame's
+  // worst case, some 150 bytes a dot, and VP9 keeps several frames.
+  int largest_width, largest_height;
 };
 
 // Browsers play GIF delays under two hundredths of a second slowly, so GIF
@@ -66,12 +76,13 @@ struct Format {
 // clang-format off
 const Format kFormats[] = {
     {".mp4", "mp4", "libx264", AV_PIX_FMT_YUV420P, 720, 400, false, "aac", AV_SAMPLE_FMT_FLTP, 48000, 0,
-     {1, 100000}},
+     {1, 100000}, 0, 0},
     {".webm", "webm", "libvpx-vp9", AV_PIX_FMT_YUV420P, 720, 400, false, "libopus", AV_SAMPLE_FMT_S16, 48000, 0,
-     {1, 100000}},
-    {".mkv", "matroska", "ffv1", AV_PIX_FMT_BGR0, 720, 400, false, "flac", AV_SAMPLE_FMT_S16, 0, 0, {1, 100000}},
-    {".gif", "gif", "gif", AV_PIX_FMT_PAL8, 640, 480, true, nullptr, AV_SAMPLE_FMT_NONE, 0, 20000000, {1, 100}},
-    {".apng", "apng", "apng", AV_PIX_FMT_RGB24, 640, 480, true, nullptr, AV_SAMPLE_FMT_NONE, 0, 0, {1, 100000}},
+     {1, 100000}, 2560, 1600},
+    {".mkv", "matroska", "ffv1", AV_PIX_FMT_BGR0, 720, 400, false, "flac", AV_SAMPLE_FMT_S16, 0, 0, {1, 100000},
+     1920, 1080},
+    {".gif", "gif", "gif", AV_PIX_FMT_PAL8, 640, 480, true, nullptr, AV_SAMPLE_FMT_NONE, 0, 20000000, {1, 100}, 0, 0},
+    {".apng", "apng", "apng", AV_PIX_FMT_RGB24, 640, 480, true, nullptr, AV_SAMPLE_FMT_NONE, 0, 0, {1, 100000}, 0, 0},
 };
 // clang-format on
 
@@ -138,6 +149,19 @@ class FfmpegRecorder : public Recorder {
 
   // Makes the file and the picture encoder; false with `error` set.
   bool Open(std::string& error) {
+    // A name the host could not take from the start directory (gone since)
+    // is no local file anyone asked for.
+    if (settings_.path.empty() || settings_.path.front() != '/')
+      return Refuse(error, "the folder the program was started in cannot be found", 0);
+    const int64_t largest = int64_t{format_.largest_width} * format_.largest_height;
+    if (largest > 0 && int64_t{width_} * height_ > largest) {
+      return Refuse(error,
+                    std::string("a ") + format_.extension + " frame has at most the dots of " +
+                        std::to_string(format_.largest_width) + "x" + std::to_string(format_.largest_height) +
+                        " (" + std::to_string(largest) + "), and " + std::to_string(width_) + "x" +
+                        std::to_string(height_) + " has more",
+                    0);
+    }
     int code = avformat_alloc_output_context2(&output_, nullptr, format_.muxer, settings_.path.c_str());
     if (code < 0 || !output_) return Refuse(error, "no " + std::string(format_.muxer) + " writer", code);
     const AVCodec* codec = avcodec_find_encoder_by_name(format_.video_codec);
@@ -196,8 +220,13 @@ class FfmpegRecorder : public Recorder {
     video_stream_->time_base = video_->time_base;
     video_stream_->sample_aspect_ratio = video_->sample_aspect_ratio;
 
-    code = avio_open(&output_->pb, settings_.path.c_str(), AVIO_FLAG_WRITE);
+    // A program that plays music has its sound track from the start, silent
+    // until the music comes.
+    if (format_.audio_codec && settings_.sound_rate > 0) OpenSound(settings_.sound_rate);
+
+    code = avio_open(&output_->pb, ("file:" + settings_.path).c_str(), AVIO_FLAG_WRITE);
     if (code < 0) return Refuse(error, ErrorText(code), 0);
+    created_ = true;
 
     picture_ = av_frame_alloc();
     picture_->format = format_.pixels;
@@ -212,8 +241,9 @@ class FfmpegRecorder : public Recorder {
                                   nullptr, nullptr, nullptr);
     }
     packet_ = av_packet_alloc();
-    if (!format_.audio_codec) WriteHeader();
-    return !failed_;
+    WriteHeader();
+    if (failed_) return Refuse(error, header_error_, 0);
+    return true;
   }
 
   void retrace(int64_t ns, const VideoState& video) override {
@@ -224,14 +254,18 @@ class FfmpegRecorder : public Recorder {
     }
     TakeSound();
     TakePicture(ns, video);
-    if (!header_written_ && ns - from_ns_ >= kSoundWaitNs) WriteHeader();
+    const bool can_end_pending =
+        has_pending_ && ns >= from_ns_ && Pts(ns) - Pts(pending_ns_) >= (format_.merge_ns ? 2 : 1);
     const auto now = std::chrono::steady_clock::now();
-    if (header_written_ && now >= next_flush_) {
+    // The first flush comes as soon as the first picture can go out (and
+    // the sound has begun), so that the file plays from its first frame.
+    const bool first_due = !flushed_ && can_end_pending && (!sound_ || sound_written_);
+    if (now >= next_flush_ || first_due) {
       next_flush_ = now + kFlushEvery;
       // The picture on the screen has waited long enough to learn how long
       // it lasts: it goes to the file lasting until now, and stays on as a
       // repeat of itself.
-      if (has_pending_ && ns >= from_ns_ && Pts(ns) - Pts(pending_ns_) >= (format_.merge_ns ? 2 : 1)) {
+      if (can_end_pending) {
         EncodePending(ns - pending_ns_);
         pending_ns_ = ns;
       }
@@ -282,14 +316,15 @@ class FfmpegRecorder : public Recorder {
     // very end, the least the file can keep).
     if (!failed_ && has_pending_) EncodePending(end_ns - pending_ns_);
     if (!failed_) Encode(video_, video_stream_, nullptr);
-    if (sound_ && !failed_) FinishSound();
-    if (!failed_ && !header_written_) WriteHeader();
+    if (sound_ && !failed_) FinishSound(end_ns);
     if (!failed_ && std::strcmp(format_.muxer, "gif") == 0) {
       // The GIF writer times each frame by the next one; the last one's
       // delay is given.
       av_opt_set_int(output_->priv_data, "final_delay", last_duration_, 0);
     }
-    if (!failed_ && header_written_) {
+    // The trailer also after a failed write: the writers let go of the
+    // packets they hold (the GIF writer holds one back) only there.
+    if (header_written_) {
       const int code = av_write_trailer(output_);
       if (code < 0) Fail(code);
     }
@@ -299,6 +334,14 @@ class FfmpegRecorder : public Recorder {
       avio_closep(&output_->pb);
     }
     Release();
+    // A run that ended before the recording was to start leaves no file.
+    if (end_ns < from_ns_ && created_) {
+      struct stat st {};
+      if (lstat(settings_.path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(settings_.path.c_str());
+      std::fprintf(stderr, "%s: nothing was recorded: the run ended at %lld ms, before --record-from=%lld\n",
+                   program_.c_str(), static_cast<long long>(end_ns / 1000000),
+                   static_cast<long long>(settings_.from_ms));
+    }
   }
 
   bool Refuse(std::string& error, const std::string& why, int code) {
@@ -436,13 +479,7 @@ class FfmpegRecorder : public Recorder {
   }
 
   void Write(AVPacket* packet) {
-    if (!header_written_) {
-      // Held until the header is out: it waits to learn whether the run
-      // has sound.
-      held_.push_back(av_packet_clone(packet));
-      av_packet_unref(packet);
-      return;
-    }
+    if (sound_stream_ && packet->stream_index == sound_stream_->index) sound_written_ = true;
     const int code = av_interleaved_write_frame(output_, packet);
     if (code < 0) Fail(code);
   }
@@ -453,8 +490,8 @@ class FfmpegRecorder : public Recorder {
     if (std::strcmp(format_.muxer, "mp4") == 0) {
       // Fragments need no index at the end: the file plays up to its last
       // fragment however the run stops.
-      // The first fragment waits for the first packets, so that the
-      // header can say how much of the sound is the encoder's priming.
+      // The description of the tracks waits for the first fragment, so
+      // that it can say how much of the sound is the encoder's priming.
       av_dict_set(&options, "movflags", "frag_keyframe+empty_moov+delay_moov+default_base_moof", 0);
     }
     // Sound encoders start ahead of the first sample (their priming); the
@@ -462,25 +499,25 @@ class FfmpegRecorder : public Recorder {
     output_->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
     const int code = avformat_write_header(output_, &options);
     av_dict_free(&options);
-    if (code < 0) return Fail(code);
-    header_written_ = true;
-    // The muxer may have chosen its own time bases.
-    for (AVPacket* packet : held_) {
-      const AVStream* stream = output_->streams[packet->stream_index];
-      const AVRational from =
-          packet->stream_index == video_stream_->index ? video_->time_base : sound_->time_base;
-      av_packet_rescale_ts(packet, from, stream->time_base);
-      if (!failed_) Write(packet);
-      av_packet_free(&packet);
+    if (code < 0) {
+      header_error_ = ErrorText(code);
+      failed_ = true;
+      return;
     }
-    held_.clear();
+    header_written_ = true;
   }
 
   // Pushes what the muxer holds out to the file.
   void Flush() {
     if (failed_) return;
     int code = av_interleaved_write_frame(output_, nullptr);
-    if (code >= 0 && (output_->oformat->flags & AVFMT_ALLOW_FLUSH)) code = av_write_frame(output_, nullptr);
+    if (code >= 0 && (output_->oformat->flags & AVFMT_ALLOW_FLUSH)) {
+      code = av_write_frame(output_, nullptr);
+      // The MP4 writer's first flush writes only the description of the
+      // tracks; the second puts the first fragment behind it.
+      if (code >= 0 && !flushed_ && std::strcmp(format_.muxer, "mp4") == 0) code = av_write_frame(output_, nullptr);
+    }
+    flushed_ = true;
     if (code < 0) return Fail(code);
     avio_flush(output_->pb);
     if (output_->pb->error < 0) Fail(output_->pb->error);
@@ -498,10 +535,18 @@ class FfmpegRecorder : public Recorder {
       first_ns = heard_first_ns_;
       rate = heard_rate_;
     }
-    if (failed_ || !format_.audio_codec) return;
-    if (!sound_) {
-      if (header_written_) return;  // too late: the file has no sound track
-      if (!OpenSound(rate)) return;
+    if (failed_ || !sound_) return;  // a file without a sound track
+    if (!resampler_ || rate != resampler_rate_) {
+      // The resampler takes the rate the music comes at.
+      swr_free(&resampler_);
+      AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+      swr_alloc_set_opts2(&resampler_, &mono, sound_->sample_fmt, sound_->sample_rate, &mono, AV_SAMPLE_FMT_S16,
+                          rate, 0, nullptr);
+      if (!resampler_ || swr_init(resampler_) < 0) {
+        swr_free(&resampler_);
+        return;
+      }
+      resampler_rate_ = rate;
     }
     // Only the samples heard inside the recorded span, from its start up
     // to (not at) its end.
@@ -543,17 +588,13 @@ class FfmpegRecorder : public Recorder {
     sound_stream_ = avformat_new_stream(output_, nullptr);
     avcodec_parameters_from_context(sound_stream_->codecpar, sound_);
     sound_stream_->time_base = sound_->time_base;
-    AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-    swr_alloc_set_opts2(&resampler_, &mono, sound_->sample_fmt, sound_->sample_rate, &mono, AV_SAMPLE_FMT_S16,
-                        rate, 0, nullptr);
-    swr_init(resampler_);
     fifo_ = av_audio_fifo_alloc(sound_->sample_fmt, 1, 4096);
     sound_frame_ = av_frame_alloc();
-    WriteHeader();
     return true;
   }
 
   void Resample(const uint8_t** input, int count) {
+    if (!resampler_) return;
     const int room = swr_get_out_samples(resampler_, count);
     if (room <= 0) return;
     std::vector<uint8_t> buffer(static_cast<size_t>(room) * av_get_bytes_per_sample(sound_->sample_fmt));
@@ -582,17 +623,29 @@ class FfmpegRecorder : public Recorder {
     }
   }
 
-  void FinishSound() {
+  void FinishSound(int64_t end_ns) {
     if (sound_started_) {
       Resample(nullptr, 0);  // what the resampler still holds
       EncodeSound(true);
+    } else if (end_ns > from_ns_) {
+      // No music came (its module missing): the track is silence to the
+      // end, a second at a time.
+      int64_t left = av_rescale(end_ns - from_ns_, sound_->sample_rate, 1000000000);
+      std::vector<uint8_t> silence(static_cast<size_t>(sound_->sample_rate) *
+                                   av_get_bytes_per_sample(sound_->sample_fmt));
+      while (left > 0 && !failed_) {
+        const int count = static_cast<int>(std::min<int64_t>(left, sound_->sample_rate));
+        uint8_t* planes[1] = {silence.data()};
+        av_samples_set_silence(planes, 0, count, 1, sound_->sample_fmt);
+        av_audio_fifo_write(fifo_, reinterpret_cast<void**>(planes), count);
+        left -= count;
+        EncodeSound(left == 0);
+      }
     }
     if (!failed_) Encode(sound_, sound_stream_, nullptr);
   }
 
   void Release() {
-    for (AVPacket* packet : held_) av_packet_free(&packet);
-    held_.clear();
     av_packet_free(&packet_);
     av_frame_free(&picture_);
     av_frame_free(&sound_frame_);
@@ -622,10 +675,13 @@ class FfmpegRecorder : public Recorder {
   AVFrame* picture_ = nullptr;  // the pending picture
   SwsContext* converter_ = nullptr;
   AVPacket* packet_ = nullptr;
-  std::vector<AVPacket*> held_;
   std::map<int64_t, int64_t> durations_;  // by pts, for the packets to come
   int64_t last_duration_ = 0;
   bool header_written_ = false;
+  std::string header_error_;  // why the header could not be written
+  bool created_ = false;      // the file was made
+  bool flushed_ = false;      // the file has been flushed once
+  bool sound_written_ = false;
   bool failed_ = false;
   std::atomic<bool> closed_{false};  // read by the audio device's thread
   std::chrono::steady_clock::time_point next_flush_ = std::chrono::steady_clock::now() + kFlushEvery;
@@ -643,6 +699,7 @@ class FfmpegRecorder : public Recorder {
   AVCodecContext* sound_ = nullptr;
   AVStream* sound_stream_ = nullptr;
   SwrContext* resampler_ = nullptr;
+  int resampler_rate_ = 0;  // the rate it takes the music at
   AVAudioFifo* fifo_ = nullptr;
   AVFrame* sound_frame_ = nullptr;
   bool sound_started_ = false;

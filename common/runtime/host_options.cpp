@@ -76,6 +76,19 @@ bool NamesPng(const std::string& name) {
   return end == ".png";
 }
 
+// True when a name reads as a URL (a scheme and a colon before any slash:
+// "http://...", "pipe:1"), which FFmpeg would open as such.
+bool ReadsAsUrl(const std::string& name) {
+  const size_t colon = name.find(':');
+  if (colon == std::string::npos || colon == 0 || name.find('/') < colon) return false;
+  for (size_t i = 0; i < colon; ++i) {
+    const char c = name[i];
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!letter && (i == 0 || !((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'))) return false;
+  }
+  return true;
+}
+
 // A frame size "WxH": even numbers (the video codecs halve the colour
 // planes) from 320x200 up to 3840x2160.
 bool ParseFrameSize(const std::string& text, int& width, int& height) {
@@ -276,6 +289,10 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::vector<s
     } else if (name == "--audio-out" && has_value && !value.empty()) {
       machine.audio_out = from_start(value);
     } else if (name == "--record" && has_value && !value.empty()) {
+      if (ReadsAsUrl(value)) {
+        error = "bad host option " + QuoteForMessage(arg) + ": the recording goes to a local file, not a URL";
+        return false;
+      }
       options.record.path = from_start(value);
     } else if (name == "--record-size" && has_value) {
       if (!ParseFrameSize(value, options.record.width, options.record.height)) {

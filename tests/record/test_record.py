@@ -321,6 +321,64 @@ class Refusals(Recording):
         r = run("picintro", options=["--record=" + self.path("x.mp4"), "--record-from=5000", "--record-to=5000"])
         self.assertEqual(r.exit, 2)
 
+    def test_only_local_files_are_written(self):
+        # Names FFmpeg would read as URLs of its other protocols are
+        # refused; a local file of such a name is written as ./NAME.
+        for name in ("pipe:1.mp4", "http://127.0.0.1:9/run.mp4", "file:run.mp4", "tcp://127.0.0.1:9/r.mkv"):
+            with self.subTest(name=name):
+                proc = subprocess.run([program("picintro"), "--display=headless", "--record=" + name],
+                                      cwd=self.tmp, capture_output=True, timeout=60)
+                self.assertEqual(proc.returncode, 2)
+                self.assertEqual(proc.stdout, b"")
+                lines = proc.stderr.decode().splitlines()
+                self.assertEqual(len(lines), 1, lines)
+                self.assertIn("local file", lines[0])
+                self.assertEqual(os.listdir(self.tmp), [])
+        r = run("picintro", options=["--record=./pipe:1.mp4", "--stop-at=500"], cwd=self.tmp)
+        self.assertEqual(r.exit, 124, r.stderr)
+        self.assertEqual(os.listdir(self.tmp), ["pipe:1.mp4"])
+        # Started in a folder that is gone, a relative name has nowhere to go.
+        gone = self.path("gone")
+        os.mkdir(gone)
+        proc = subprocess.Popen(["sh", "-c", 'rmdir "$PWD" && exec "$0" --display=headless --record=run.mp4',
+                                 program("picintro")], cwd=gone, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        out, err = proc.communicate(timeout=60)
+        self.assertEqual(proc.returncode, 2, err)
+        self.assertEqual(out, b"")
+        self.assertIn(b"cannot be found", err)
+
+    def test_frame_sizes_the_memory_cannot_hold_are_refused(self):
+        # FFV1 sets aside room for a frame's worst case and VP9 keeps
+        # frames of its own: past these sizes they would take gigabytes.
+        for name, size, message in [("big.mkv", "2048x1080", "1920x1080"), ("big.mkv", "3840x2160", "1920x1080"),
+                                    ("big.webm", "2560x1920", "2560x1600"), ("big.webm", "3840x2160", "2560x1600")]:
+            with self.subTest(file=name, size=size):
+                r = run("picintro", options=["--record=" + self.path(name), "--record-size=" + size], cwd=self.tmp)
+                self.assertEqual(r.exit, 2)
+                lines = r.stderr.decode().splitlines()
+                self.assertEqual(len(lines), 1, lines)
+                self.assertIn(message, lines[0])
+                self.assertFalse(os.path.exists(self.path(name)))
+                self.assertEqual(r.dump, {}, "the program ran")
+
+    def test_every_size_taken_fits_in_the_memory_the_recorder_allows(self):
+        if os.environ.get("ZOVAR_SANITIZE", "").upper() in ("ON", "1", "TRUE", "YES"):
+            self.skipTest("sanitizer build: the sanitizers keep memory of their own")
+        # The largest frame each format takes, with the music's sound track.
+        cases = [("mp4", "3840x2160"), ("webm", "2560x1600"), ("mkv", "1920x1080"), ("gif", "3840x2160"),
+                 ("apng", "3840x2160")]
+        for extension, size in cases:
+            with self.subTest(format=extension, size=size):
+                out = self.path("large." + extension)
+                proc = subprocess.Popen([program("musintro"), "--display=headless", "--stop-at=4000",
+                                         "--record=" + out, "--record-size=" + size],
+                                        cwd=os.path.dirname(program("musintro")), stderr=subprocess.PIPE)
+                _, status, usage = os.wait4(proc.pid, 0)
+                err = proc.stderr.read()
+                proc.stderr.close()
+                self.assertEqual(os.waitstatus_to_exitcode(status), 124, err)
+                self.assertLess(usage.ru_maxrss * 1024, 450 * 2**20, "resident set of the run, bytes")
+
     def test_a_copied_program_records_through_the_built_module(self):
         # A program copied into a folder of its own, with a module planted
         # wherever a program might look beside itself (its folder, and the
@@ -355,15 +413,20 @@ class Refusals(Recording):
                 self.assertNotIn("libavcodec", libraries)
 
     def test_a_full_disk_ends_the_recording_and_the_run_goes_on(self):
-        full = self.path("full.mp4")
-        os.symlink("/dev/full", full)
-        r = run("picintro", options=["--record=" + full], cwd=self.tmp)
-        self.assertEqual(r.exit, 0)
-        self.assertEqual(r.dump["mode"], 3)
-        self.assertGreater(r.dump["time_ms"], 10000)
-        lines = r.stderr.decode().splitlines()
-        self.assertEqual(len(lines), 1, lines)
-        self.assertIn("cannot write the recording", lines[0])
+        # Every format: a writer that holds a packet back (GIF's) lets go
+        # of it too, which the sanitizer build's leak check sees.
+        for extension in ("mp4", "webm", "mkv", "gif", "apng"):
+            with self.subTest(format=extension):
+                full = self.path("full." + extension)
+                os.symlink("/dev/full", full)
+                r = run("picintro", options=["--record=" + full], cwd=self.tmp)
+                self.assertEqual(r.exit, 0, r.stderr)
+                self.assertEqual(r.dump["mode"], 3)
+                self.assertGreater(r.dump["time_ms"], 10000)
+                lines = r.stderr.decode().splitlines()
+                self.assertEqual(len(lines), 1, lines)
+                self.assertIn("cannot write the recording", lines[0])
+                self.assertTrue(os.path.islink(full))
 
 
 @needs_ffmpeg
@@ -419,6 +482,16 @@ class Paths(Recording):
 @needs_ffmpeg
 class Stops(Recording):
     """A run that does not end by itself leaves a file that plays."""
+
+    def test_a_run_that_ends_before_the_recording_starts(self):
+        out = self.path("late.mp4")
+        r = run("morgavel", keys="{wait:500}{Ctrl-Break}", cwd=self.tmp, options=["--record=" + out,
+                                                                                 "--record-from=60000"])
+        self.assertEqual(r.exit, 255)
+        lines = r.stderr.decode().splitlines()
+        self.assertEqual(len(lines), 1, lines)
+        self.assertIn("nothing was recorded", lines[0])
+        self.assertFalse(os.path.exists(out))
 
     def test_ctrl_break(self):
         r, mp4 = self.record("morgavel", "break.mp4", keys="{wait:3000}{Ctrl-Break}")

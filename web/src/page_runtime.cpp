@@ -9,7 +9,7 @@
 #include "page_audio.h"
 #include "page_display.h"
 
-int RunProgram(int argc, char** argv, const char* name, ProgramBody body, const char* usage) {
+int RunProgram(int argc, char** argv, const char* name, ProgramBody body, const char* usage, int) {
   HostOptions options;
   std::vector<std::string> args;
   std::string error;
