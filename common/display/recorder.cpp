@@ -48,7 +48,10 @@ namespace {
 
 // How often, in the host's time, what has been recorded is pushed out to
 // the file: a run that is killed loses no more than that.
-constexpr std::chrono::seconds kFlushEvery{1};
+// The GIF and APNG writers hold the last frame back until the next one
+// says how long it lasts, so they flush twice as often.
+constexpr std::chrono::milliseconds kFlushEvery{1000};
+constexpr std::chrono::milliseconds kHeldBackFlushEvery{500};
 // The longest a frame lasts in the file: a picture held longer is repeated.
 constexpr int64_t kLongestFrameNs = 600 * kNsPerSecond;
 
@@ -261,7 +264,8 @@ class FfmpegRecorder : public Recorder {
     // the sound has begun), so that the file plays from its first frame.
     const bool first_due = !flushed_ && can_end_pending && (!sound_ || sound_written_);
     if (now >= next_flush_ || first_due) {
-      next_flush_ = now + kFlushEvery;
+      const bool holds_back = std::strcmp(format_.muxer, "gif") == 0 || std::strcmp(format_.muxer, "apng") == 0;
+      next_flush_ = now + (holds_back ? kHeldBackFlushEvery : kFlushEvery);
       // The picture on the screen has waited long enough to learn how long
       // it lasts: it goes to the file lasting until now, and stays on as a
       // repeat of itself.
@@ -317,10 +321,15 @@ class FfmpegRecorder : public Recorder {
     if (!failed_ && has_pending_) EncodePending(end_ns - pending_ns_);
     if (!failed_) Encode(video_, video_stream_, nullptr);
     if (sound_ && !failed_) FinishSound(end_ns);
-    if (!failed_ && std::strcmp(format_.muxer, "gif") == 0) {
-      // The GIF writer times each frame by the next one; the last one's
-      // delay is given.
-      av_opt_set_int(output_->priv_data, "final_delay", last_duration_, 0);
+    // The GIF and APNG writers time each frame by the next one; the last
+    // one's delay is given (GIF's in hundredths, APNG's in seconds).
+    // A GIF delay under two hundredths is played as a tenth of a second.
+    if (!failed_ && std::strcmp(format_.muxer, "gif") == 0)
+      av_opt_set_int(output_->priv_data, "final_delay", std::max<int64_t>(last_duration_, 2), 0);
+    if (!failed_ && std::strcmp(format_.muxer, "apng") == 0) {
+      AVRational delay{};
+      av_reduce(&delay.num, &delay.den, last_duration_ * format_.time_base.num, format_.time_base.den, 65535);
+      av_opt_set_q(output_->priv_data, "final_delay", delay, 0);
     }
     // The trailer also after a failed write: the writers let go of the
     // packets they hold (the GIF writer holds one back) only there.

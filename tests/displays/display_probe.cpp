@@ -3,7 +3,8 @@
 // "ascii/scan".  'g' shows a mode 13h picture until the next key, 'c'
 // shows the cursor (so does the argument "cursor" from the start), 'e'
 // writes a note to standard error as a library might, Esc ends the
-// program with exit code 3.
+// program with exit code 3.  The argument "pause" makes it wait ten
+// minutes first, in one delay, with "PAUSED" on the screen.
 #include <cstdio>
 #include <string>
 
@@ -71,6 +72,11 @@ void ShowKey(uint16_t key) {
 void ProbeMain(const std::vector<std::string>& args) {
   DrawTextScreen();
   if (!args.empty() && args[0] == "cursor") SetCursorShape(5, 6);
+  if (!args.empty() && args[0] == "pause") {
+    MoveCursor(1, 12);
+    PutString("PAUSED");
+    Pause(600000);
+  }
   for (;;) {
     const uint16_t key = BiosReadKey();
     if ((key & 0xFF) == 27) EndProgram(3);
