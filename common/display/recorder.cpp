@@ -8,8 +8,8 @@
 // The file's tracks are known before the first picture (the program says
 // whether it plays music), so its header is written as it opens.  The file
 // is written as the run goes (MP4 in fragments): first as soon as the
-// first picture is in, then at least every second of the host's time, so
-// a run that is killed leaves a file that plays up to its last second.  A
+// first picture is in, then every half second of the host's time, so a run
+// that is killed leaves a file that plays up to about a second before.  A
 // run ended by a signal finishes the file as at any end.  A write that
 // fails (a full disk) ends the recording with one message; the run goes on.
 //
@@ -47,11 +47,11 @@ extern "C" {
 namespace {
 
 // How often, in the host's time, what has been recorded is pushed out to
-// the file: a run that is killed loses no more than that.
-// The GIF and APNG writers hold the last frame back until the next one
-// says how long it lasts, so they flush twice as often.
-constexpr std::chrono::milliseconds kFlushEvery{1000};
-constexpr std::chrono::milliseconds kHeldBackFlushEvery{500};
+// the file.  A file cut short by a kill does not say how long its last
+// frame lasts (its trailer would), and the GIF and APNG writers hold the
+// last frame back until the next one comes: flushed every half second, the
+// file plays up to a second before the kill at most.
+constexpr std::chrono::milliseconds kFlushEvery{500};
 // The longest a frame lasts in the file: a picture held longer is repeated.
 constexpr int64_t kLongestFrameNs = 600 * kNsPerSecond;
 
@@ -264,8 +264,7 @@ class FfmpegRecorder : public Recorder {
     // the sound has begun), so that the file plays from its first frame.
     const bool first_due = !flushed_ && can_end_pending && (!sound_ || sound_written_);
     if (now >= next_flush_ || first_due) {
-      const bool holds_back = std::strcmp(format_.muxer, "gif") == 0 || std::strcmp(format_.muxer, "apng") == 0;
-      next_flush_ = now + (holds_back ? kHeldBackFlushEvery : kFlushEvery);
+      next_flush_ = now + kFlushEvery;
       // The picture on the screen has waited long enough to learn how long
       // it lasts: it goes to the file lasting until now, and stays on as a
       // repeat of itself.

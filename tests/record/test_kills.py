@@ -114,6 +114,28 @@ class Outputs(Folder):
                 self.check_outputs(folder, status, sig)
                 self.assertEqual(err, b"")
 
+    @unittest.skipIf(NO_TMUX, "tmux not installed")
+    def test_a_second_signal_while_the_run_finishes_ends_it_at_once(self):
+        # The probe writes its 100000 arguments, a line each, and waits for
+        # a key; its tall snapshot of them takes a while to write, and the
+        # dump comes after it.
+        folder = self.folder()
+        pid_file = os.path.join(folder, "pid")
+        command = "%s --display=terminal --scrollback=1000000 %s $(seq 1 100000)" % (
+            program("machine_probe"), " ".join(self.outputs(folder)))
+        tmux = Tmux(folder, "sh -c 'echo $$ > %s; exec %s'" % (pid_file, command))
+        self.addCleanup(tmux.close)
+        tmux.wait_for("arg:100000")
+        pid = int(open(pid_file).read())
+        os.kill(pid, signal.SIGTERM)
+        self.assertTrue(wait_until(lambda: any(n.startswith("tall") for n in os.listdir(folder))),
+                        "the tall snapshot was begun")
+        os.kill(pid, signal.SIGTERM)
+        self.assertEqual(tmux.wait_for_exit(), 128 + signal.SIGTERM)
+        self.assertFalse(os.path.exists(os.path.join(folder, "dump.json")), "the run ended before its dump")
+        before, after = tmux.terminal_modes()
+        self.assertEqual(before, after, "the terminal's modes are given back")
+
     @unittest.skipIf(NO_FFMPEG, "ffmpeg and ffprobe not installed")
     def test_headless(self):
         # Headless, the run takes the host's time only while it records:

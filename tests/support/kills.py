@@ -27,9 +27,18 @@ FORMATS = ("mp4", "webm", "mkv", "gif", "apng")
 DISPLAYS = ("window", "terminal", "headless")
 SIGNALS = (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGKILL)
 # How far behind the kill a file may end after SIGKILL: the recorder
-# flushes every second of the host's time (GIF and APNG, whose writers hold
-# a frame back, every half second), and a loaded machine may be late.
+# flushes every half second of the host's time, the last frame's length is
+# unknown (or, in GIF and APNG, the frame held back), and a loaded machine
+# may be late.
 SIGKILL_SLACK_S = 1.6
+
+# A signal ignored here would be ignored by the programs started too (a
+# runner started with nohup, or in the background of a shell, ignores
+# SIGHUP or SIGINT), and they keep it so: the runs must take them.
+if signal.getsignal(signal.SIGINT) == signal.SIG_IGN:
+    signal.signal(signal.SIGINT, signal.default_int_handler)
+if signal.getsignal(signal.SIGHUP) == signal.SIG_IGN:
+    signal.signal(signal.SIGHUP, signal.SIG_DFL)
 
 
 def ffprobe(path, *arguments):
@@ -39,20 +48,25 @@ def ffprobe(path, *arguments):
 
 
 def recorded_end(path):
-    """The moment (in seconds) the file's pictures end, and their number:
-    from the video packets' moments and durations, or in Matroska, which
-    keeps one duration for the whole file, from that when it has one."""
+    """The moment (in seconds) the file's pictures end, and their number.
+    The container says it where it keeps a duration for the picture track
+    (MP4's fragments add up to one, GIF's delays too) or for the whole file
+    (Matroska); else the last picture's moment and delay (APNG)."""
     packets = ffprobe(path, "-select_streams", "v", "-show_entries", "packet=pts_time,duration_time").get("packets", [])
+    streams = ffprobe(path, "-select_streams", "v", "-show_entries", "stream=start_time,duration").get("streams", [{}])
+    stream = streams[0] if streams else {}
+    if stream.get("duration", "N/A") != "N/A":
+        start = stream.get("start_time", "N/A")
+        return (float(start) if start != "N/A" else 0) + float(stream["duration"]), len(packets)
+    duration = ffprobe(path, "-show_entries", "format=duration").get("format", {}).get("duration", "N/A")
+    if duration != "N/A":
+        return float(duration), len(packets)
     end = 0.0
     for p in packets:
         start = p.get("pts_time", "N/A")
         if start != "N/A":
             duration = p.get("duration_time", "N/A")
             end = max(end, float(start) + (float(duration) if duration != "N/A" else 0))
-    if path.endswith((".mkv", ".webm")):
-        duration = ffprobe(path, "-show_entries", "format=duration").get("format", {}).get("duration", "N/A")
-        if duration != "N/A":
-            end = float(duration)
     return end, len(packets)
 
 
@@ -77,6 +91,7 @@ class Outcome:
     def problems(self):
         """What is wrong with what the run left; empty when all is right."""
         kill, found = self.kill, []
+        self.note = ""
         exists = os.path.exists(self.path)
         size = os.path.getsize(self.path) if exists else 0
         if kill.signal != signal.SIGKILL:
@@ -93,7 +108,12 @@ class Outcome:
             run_s = self.dump["time_ms"] / 1000
             # The last picture lasts until the run's end (GIF counts
             # hundredths, and merges pictures closer than two of them).
-            if frames == 0 or abs(end - run_s) > 2 * FRAME_S + 0.02:
+            # Matroska's one duration also covers the sound, which on a
+            # real-time display holds what the audio device took ahead.
+            slack = 2 * FRAME_S + 0.02
+            if kill.name == "musintro" and kill.display != "headless" and kill.extension in ("mkv", "webm"):
+                slack = 0.1
+            if frames == 0 or abs(end - run_s) > slack:
                 found.append("the recording ends at %.3f s with %d frames, the run at %.3f s" % (end, frames, run_s))
             return found
         if self.status != 128 + signal.SIGKILL:
@@ -103,12 +123,17 @@ class Outcome:
             # to play, and nothing that claims to be more.
             if size != 0:
                 found.append("a file of %d bytes written after the kill" % size)
+            self.note = " (killed before the first flush: an empty file)"
             return found
-        if not decodes(self.path, strict=False):
-            return found + ["the recording does not decode"]
-        end, frames = recorded_end(self.path)
-        if frames == 0:
-            return found + ["the recording holds no frame"]
+        playable = decodes(self.path, strict=False)
+        end, frames = recorded_end(self.path) if playable else (0, 0)
+        if not playable or frames == 0:
+            # The first flush may have put out only the header (GIF and
+            # APNG hold the first frame back until the next one).
+            if self.killed_s - self.first_data_s > SIGKILL_SLACK_S:
+                found.append("the recording does not decode" if not playable else "the recording holds no frame")
+            self.note = " (killed %.2f s after the first flush: no frame yet)" % (self.killed_s - self.first_data_s)
+            return found
         if kill.display == "headless":
             # The emulated clock runs ahead of the host's: what counts is
             # that the file was written to within the last second or so.
@@ -125,7 +150,8 @@ class Outcome:
         return found
 
     def __str__(self):
-        return "%s: exit %s, %s" % (self.kill, self.status, "; ".join(self.problems()) or "ok")
+        problems = self.problems()
+        return "%s: exit %s, %s%s" % (self.kill, self.status, "; ".join(problems) or "ok", self.note)
 
 
 class Kill:
@@ -149,8 +175,9 @@ class Kill:
         if self.display == "headless":
             # The ANSi artist form, its cursor spinning: the picture changes
             # at every step of the spin, so that the emulated clock takes
-            # seconds of the host's time to reach the idle stop.
-            command += ["--keys={Enter}", "--idle-limit=300000"]
+            # more seconds of the host's time to reach the idle stop, twenty
+            # minutes on, than the latest kill waits.
+            command += ["--keys={Enter}", "--idle-limit=1200000"]
         return command, out
 
     def run(self, folder, xserver=None):
