@@ -137,8 +137,11 @@ class TerminalDisplay : public Display {
     (void)ignored;
   }
 
+  // A run ended by a signal leaves nothing of its screen behind: the
+  // terminal may be gone (SIGHUP), and nobody waits to read it.
   void shutdown() override {
-    CloseTerminalSession(TerminalSessionOpen() ? ScreenLeftBehind(CurrentVideo(), kind_) : std::string());
+    const bool leave = TerminalSessionOpen() && !HostEndRequested();
+    CloseTerminalSession(leave ? ScreenLeftBehind(CurrentVideo(), kind_) : std::string());
   }
 
  private:
