@@ -32,4 +32,6 @@ constexpr char kUsage[] =
 }  // namespace
 
 // The program's entry: the host's main and the page start it by this name.
-int MusintroEntry(int argc, char** argv) { return RunProgram(argc, argv, "musintro", MusintroMain, kUsage, kMusicMixRate); }
+int MusintroEntry(int argc, char** argv) {
+  return RunProgram(argc, argv, "musintro", MusintroMain, kUsage, kMusicMixRate);
+}

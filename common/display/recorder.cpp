@@ -523,7 +523,8 @@ class FfmpegRecorder : public Recorder {
       code = av_write_frame(output_, nullptr);
       // The MP4 writer's first flush writes only the description of the
       // tracks; the second puts the first fragment behind it.
-      if (code >= 0 && !flushed_ && std::strcmp(format_.muxer, "mp4") == 0) code = av_write_frame(output_, nullptr);
+      if (code >= 0 && !flushed_ && std::strcmp(format_.muxer, "mp4") == 0)
+        code = av_write_frame(output_, nullptr);
     }
     flushed_ = true;
     if (code < 0) return Fail(code);
@@ -548,8 +549,8 @@ class FfmpegRecorder : public Recorder {
       // The resampler takes the rate the music comes at.
       swr_free(&resampler_);
       AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-      swr_alloc_set_opts2(&resampler_, &mono, sound_->sample_fmt, sound_->sample_rate, &mono, AV_SAMPLE_FMT_S16,
-                          rate, 0, nullptr);
+      swr_alloc_set_opts2(&resampler_, &mono, sound_->sample_fmt, sound_->sample_rate, &mono,
+                          AV_SAMPLE_FMT_S16, rate, 0, nullptr);
       if (!resampler_ || swr_init(resampler_) < 0) {
         swr_free(&resampler_);
         return;
