@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <thread>
 #include <utility>
 
@@ -55,7 +56,14 @@ struct BandDeflate::Band {
 
 BandDeflate::BandDeflate(int level, std::function<bool(const uint8_t* data, size_t size)> write)
     : level_(level), write_(std::move(write)) {
-  const unsigned threads = std::thread::hardware_concurrency();
+  // ombrisk's render, running several pictures at once, sets how many
+  // threads each may take (ZOVAR_DEFLATE_THREADS); the bands, and so the
+  // stream, are the same however many compress them.
+  unsigned threads = std::thread::hardware_concurrency();
+  if (const char* limit = std::getenv("ZOVAR_DEFLATE_THREADS")) {
+    const long n = std::strtol(limit, nullptr, 10);
+    if (n > 0) threads = static_cast<unsigned>(std::min<long>(n, 8));
+  }
   most_in_flight_ = std::clamp<size_t>(threads, 1, 8);
   current_.reserve(kBandBytes);
 }

@@ -8,6 +8,7 @@
 
 #include "host_displays.h"
 #include "output_file.h"
+#include "png_writer.h"
 #include "vga_render.h"
 
 namespace {
@@ -68,7 +69,7 @@ void WriteSnapshot(const std::string& path) {
   Frame frame;
   RenderFrame(CurrentVideo(), true, frame);
   std::string error;
-  if (!WritePng(frame, path, error)) {
+  if (!WritePng(frame, path, RunPictureTexts(), error)) {
     std::fprintf(stderr, "%s: cannot write the snapshot %s: %s\n", ProgramName().c_str(),
                  QuoteForMessage(path).c_str(), error.c_str());
   }

@@ -198,13 +198,15 @@ struct Rows {
 
 // The signature, the header and the palette, through libpng; false when
 // the write fails.
-bool WriteHeader(png_structp png, png_infop info, png_uint_32 height, const Palette& palette) {
+bool WriteHeader(png_structp png, png_infop info, png_uint_32 height, const Palette& palette,
+                 const PictureTexts& texts) {
   if (setjmp(png_jmpbuf(png))) return false;
   // libpng refuses pictures taller than a million lines unless told.
   png_set_user_limits(png, kWidth, PNG_UINT_31_MAX);
   png_set_IHDR(png, info, kWidth, height, palette.depth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, palette.colours, palette.size);
+  SetPictureTexts(png, info, texts);
   png_write_info(png, info);
   return true;
 }
@@ -232,7 +234,7 @@ bool Encode(FILE* file, const Rows& rows, size_t written, int black_lines, const
     error = "out of memory";
     return false;
   }
-  bool ok = WriteHeader(png, info, height, palette);
+  bool ok = WriteHeader(png, info, height, palette, RunPictureTexts());
   if (ok) {
     LinePacker packer(rows.video, palette);
     const size_t bytes = static_cast<size_t>(height) * (1 + static_cast<size_t>(kWidth) * palette.depth / 8);

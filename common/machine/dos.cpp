@@ -62,7 +62,20 @@ int DosOpenRead(std::string_view name, int& handle) {
   handle = -1;
   std::string host;
   if (!HostPath(name, host)) return kPathNotFound;
-  return OpenFile(host, O_RDONLY, handle);
+  const int error = OpenFile(host, O_RDONLY, handle);
+  if (error == 0) {
+    pc::Machine& m = *pc::machine;
+    char cwd[4096];
+    m.reading_path = host[0] == '/' || !getcwd(cwd, sizeof cwd) ? host : std::string(cwd) + "/" + host;
+    m.reading_handle = handle;
+  }
+  return error;
+}
+
+std::string HostFileBeingRead() {
+  if (!pc::machine) return "";
+  const pc::Machine& m = *pc::machine;
+  return m.reading_handle >= 0 ? m.reading_path : std::string();
 }
 
 int DosWrite(int handle, const void* data, size_t count) {
@@ -97,6 +110,7 @@ int DosRead(int handle, void* buffer, size_t count, size_t& got) {
 
 int DosClose(int handle) {
   if (handle < 0) return kInvalidHandle;
+  if (handle == pc::machine->reading_handle) pc::machine->reading_handle = -1;
   return close(handle) == 0 ? 0 : DosError(errno, Access::kWrite);
 }
 

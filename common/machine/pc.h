@@ -79,6 +79,10 @@ struct RunState {
   // running out.
   char standard_output[512];
   size_t standard_output_used = 0;
+  // The file the program opened for reading last, while it is open: its
+  // absolute host path and handle, for the host's titles and pictures.
+  std::string reading_path;
+  int reading_handle = -1;
   bool ending = false;
   // Memory set aside at boot and given back as the program ends, so that
   // the end (the host's outputs, the display's shutdown) has room to work

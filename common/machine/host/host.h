@@ -43,6 +43,11 @@ ScrollbackState CurrentScrollback();
 // Kept row `index`, 0 the oldest: kTextRowBytes of cells.
 const uint8_t* ScrollbackRow(size_t index);
 
+// The absolute host path of the file the program opened for reading last,
+// while it stays open, or "": what the host's titles and pictures name of
+// the file being shown.  Programs never see it.
+std::string HostFileBeingRead();
+
 // Keys from the host keyboard: the BIOS ascii and scan code of one key.
 void HostPressKey(uint8_t ascii, uint8_t scan);
 void HostPressCtrlBreak();
