@@ -53,6 +53,7 @@ std::string RenderRelativeName(std::string_view input, std::string_view cwd) {
   parts = Components(input, parts);
   size_t common = 0;
   while (common < base.size() && common < parts.size() && base[common] == parts[common]) ++common;
+  if (common == base.size() && parts.size() == base.size()) return "";
   std::string name;
   size_t first = 0;
   if (common == base.size() && parts.size() > base.size()) {
