@@ -48,6 +48,8 @@ constexpr const char* kVideoFormats[] = {"mp4", "webm", "gif"};
 // can scroll (a row takes at least one byte), up to a bound that keeps a
 // child under about 100 MB resident (160 bytes a row).
 constexpr int64_t kMostAutomaticRows = 400000;
+// The most rows --scrollback keeps.
+constexpr int64_t kMostScrollbackRows = 1000000;
 
 struct RenderOptions {
   std::string folder;
@@ -136,7 +138,7 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions& o, std::string& er
       if (value.empty()) return bad("WxH");
       o.record_size = value;
     } else if (key == "--scrollback") {
-      if (!ParseCount(value, HostOptions::kMostScrollbackRows, o.scrollback)) {
+      if (!ParseCount(value, kMostScrollbackRows, o.scrollback)) {
         return bad("a number of rows from 0 to 1000000");
       }
     } else if (key == "--jobs") {
