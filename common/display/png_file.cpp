@@ -55,7 +55,8 @@ std::string Latin1(const std::string& text) {
       length = 2;
     } else {
       c = 0xFFFD;
-      while (i + length < text.size() && (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80) ++length;
+      while (i + length < text.size() && (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80)
+        ++length;
     }
     out += (c < 0x20 || (c >= 0x7F && c < 0xA0) || c > 0xFF) ? '?' : static_cast<char>(c);
     i += length;

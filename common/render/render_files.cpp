@@ -40,12 +40,23 @@ struct PngReader {
 void AppendEscaped(std::string& out, const std::string& text) {
   for (const char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
 }
@@ -88,7 +99,8 @@ std::string PictureSettings(const std::string& path) {
   int count = 0;
   png_get_text(r.png, r.info, &text, &count);
   for (int i = 0; i < count; ++i) {
-    if (std::strcmp(text[i].key, kSettingsKeyword) == 0) return std::string(text[i].text, text[i].text_length);
+    if (std::strcmp(text[i].key, kSettingsKeyword) == 0)
+      return std::string(text[i].text, text[i].text_length);
   }
   return "";
 }
@@ -131,7 +143,8 @@ bool WriteThumbnail(const std::string& picture, const std::string& thumbnail, st
   // The top of the picture, a screen's shape (9:5), a quarter across.
   rows = std::min(height, width * 5 / 9);
   rgb.resize(static_cast<size_t>(width) * rows * 3);
-  for (int y = 0; y < rows; ++y) png_read_row(r.png, rgb.data() + static_cast<size_t>(y) * width * 3, nullptr);
+  for (int y = 0; y < rows; ++y)
+    png_read_row(r.png, rgb.data() + static_cast<size_t>(y) * width * 3, nullptr);
   const int tw = std::min(kThumbnailWidth, width);
   const int th = std::max(1, rows * tw / width);
   std::vector<uint8_t> small(static_cast<size_t>(tw) * th * 3);
@@ -236,6 +249,7 @@ bool WriteIndex(const std::string& folder, const std::vector<IndexEntry>& entrie
   const std::string page = IndexPage(entries);
   OutputFile out;
   return out.Open(folder + "/index.html", error) &&
-         (std::fwrite(page.data(), 1, page.size(), out.Stream()) == page.size() || (error = "the write failed", false)) &&
+         (std::fwrite(page.data(), 1, page.size(), out.Stream()) == page.size() ||
+          (error = "the write failed", false)) &&
          out.Commit(error);
 }

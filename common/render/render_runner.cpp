@@ -203,7 +203,7 @@ bool NewerThan(const std::string& output, const struct stat& input) {
 // or matched by a DOS pattern.  Sorted by output name.
 class Gatherer {
  public:
-  Gatherer(const RenderOptions& o, std::string cwd) : options_(o), cwd_(std::move(cwd)) {
+  Gatherer(const RenderOptions& o, std::string cwd) : cwd_(std::move(cwd)) {
     struct stat st;
     if (stat(o.folder.c_str(), &st) == 0) {
       out_dev_ = st.st_dev;
@@ -317,7 +317,6 @@ class Gatherer {
     pieces_.push_back(std::move(piece));
   }
 
-  const RenderOptions& options_;
   std::string cwd_;
   dev_t out_dev_ = 0;
   ino_t out_ino_ = 0;
@@ -351,7 +350,8 @@ void PlanOutputs(const RenderOptions& o, std::vector<Piece>& pieces) {
       struct stat st;
       if (!fresh) {
         p.failed = true;
-        p.failure = "its output " + QuoteForMessage(*out) + " is already that of " + QuoteForMessage(it->second);
+        p.failure =
+            "its output " + QuoteForMessage(*out) + " is already that of " + QuoteForMessage(it->second);
       } else if (stat(out->c_str(), &st) == 0 && inputs.count({st.st_dev, st.st_ino})) {
         p.failed = true;
         p.failure = "its output " + QuoteForMessage(*out) + " is an input";
@@ -490,18 +490,21 @@ class Runner {
     }
     args.emplace_back("PIECE");
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
 
     std::vector<std::string> env_text;
     for (char** e = environ; *e; ++e) {
       const std::string_view entry = *e;
-      if (entry.starts_with("ZOVAR_RENDER_SETTINGS=") || entry.starts_with("ZOVAR_DEFLATE_THREADS=")) continue;
+      if (entry.starts_with("ZOVAR_RENDER_SETTINGS=") || entry.starts_with("ZOVAR_DEFLATE_THREADS="))
+        continue;
       env_text.emplace_back(entry);
     }
     env_text.push_back("ZOVAR_RENDER_SETTINGS=" + settings_);
     env_text.push_back("ZOVAR_DEFLATE_THREADS=" + std::to_string(threads_));
     std::vector<char*> envp;
+    envp.reserve(env_text.size() + 1);
     for (std::string& e : env_text) envp.push_back(e.data());
     envp.push_back(nullptr);
 

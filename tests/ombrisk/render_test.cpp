@@ -2,8 +2,9 @@
 // patterns, the SAUCE reader and the index page.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "render_files.h"
@@ -48,12 +49,13 @@ TEST(RenderNames, DosPatternsMatchAsTheViewerMatches) {
     bool matches;
   };
   const Case cases[] = {
-      {"PIECE.ANS", "*.ans", true},   {"piece.ans", "*.ANS", true},  {"piece.asc", "*.ANS", false},
-      {"piece", "*.*", true},         {"a.b.ans", "*.ANS", true},    {"ab.ans", "a?.ans", true},
-      {"a.ans", "a?.ans", true},      {"abc.ans", "a?.ans", false},  {"piece.ans", "p*", false},
+      {"PIECE.ANS", "*.ans", true},     {"piece.ans", "*.ANS", true}, {"piece.asc", "*.ANS", false},
+      {"piece", "*.*", true},           {"a.b.ans", "*.ANS", true},   {"ab.ans", "a?.ans", true},
+      {"a.ans", "a?.ans", true},        {"abc.ans", "a?.ans", false}, {"piece.ans", "p*", false},
       {"piece.ans", "PIECE.ANS", true},
   };
-  for (const Case& c : cases) EXPECT_EQ(MatchDosPattern(c.name, c.pattern), c.matches) << c.name << " " << c.pattern;
+  for (const Case& c : cases)
+    EXPECT_EQ(MatchDosPattern(c.name, c.pattern), c.matches) << c.name << " " << c.pattern;
 }
 
 // A file's bytes ending with a SAUCE record of these fields.
@@ -78,15 +80,16 @@ std::vector<uint8_t> FileWith(const std::string& art, const Record& r) {
     }
   }
   uint8_t record[128] = {};
-  std::memcpy(record, "SAUCE00", 7);
-  auto field = [&](int at, int size, const std::string& text) {
-    std::memset(record + at, ' ', size);
-    std::memcpy(record + at, text.data(), std::min<size_t>(text.size(), size));
+  auto put = [&](int at, std::string_view text) { std::copy(text.begin(), text.end(), record + at); };
+  put(0, "SAUCE00");
+  auto field = [&](int at, size_t size, const std::string& text) {
+    std::fill(record + at, record + at + size, ' ');
+    put(at, std::string_view(text).substr(0, size));
   };
   field(7, 35, r.title);
   field(42, 20, r.author);
   field(62, 20, r.group);
-  std::memcpy(record + 82, r.date.data(), std::min<size_t>(r.date.size(), 8));
+  put(82, std::string_view(r.date).substr(0, 8));
   const uint32_t size = r.file_size ? r.file_size : static_cast<uint32_t>(art.size());
   for (int i = 0; i < 4; ++i) record[90 + i] = static_cast<uint8_t>(size >> (8 * i));
   record[94] = 1;
@@ -94,7 +97,7 @@ std::vector<uint8_t> FileWith(const std::string& art, const Record& r) {
   record[96] = 80;
   record[104] = static_cast<uint8_t>(r.comments);
   record[105] = 1;
-  std::memcpy(record + 106, "IBM VGA", 7);
+  put(106, "IBM VGA");
   file.insert(file.end(), record, record + 128);
   file.insert(file.end(), r.after.begin(), r.after.end());
   return file;
@@ -140,7 +143,10 @@ TEST(Sauce, ReadsTheRecordAsFarAsItIsSound) {
       {"a size that lies", lying_size, true, "Title", "1996-02-29", false, 0},
       {"two comment lines", comments, true, "Title", "1996-02-29", true, 2},
       {"a comment count that lies", too_many_comments, true, "Title", "1996-02-29", true, 0},
-      {"control bytes", controls, true, "a\\x1B]0;x\\x07\xc2\xa2" "b", "1996-02-29", true, 0},
+      {"control bytes", controls, true,
+       "a\\x1B]0;x\\x07\xc2\xa2"
+       "b",
+       "1996-02-29", true, 0},
       {"a line end after the record", trailing, true, "Title", "1996-02-29", true, 0},
       {"other bytes after the record", garbage_after, false, "", "", false, 0},
       {"a NUL in the title", nul_title, true, "cut", "1996-02-29", true, 0},
@@ -211,7 +217,8 @@ TEST(RenderIndex, EscapesEveryNameAndField) {
     EXPECT_EQ(page.find(raw), std::string::npos) << raw;
   }
   EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;&amp;&quot;&#39;.ans"), std::string::npos);
-  EXPECT_NE(page.find("href=\"./%3Cscript%3Ealert%281%29%3C/script%3E%26%22%27.ans.png\""), std::string::npos);
+  EXPECT_NE(page.find("href=\"./%3Cscript%3Ealert%281%29%3C/script%3E%26%22%27.ans.png\""),
+            std::string::npos);
 }
 
 }  // namespace

@@ -13,14 +13,14 @@ struct Sauce {
   // The text fields as UTF-8 from code page 437, trailing spaces and what
   // follows a NUL dropped; control bytes written as \xNN.
   std::string title, author, group;
-  std::string date;        // "YYYY-MM-DD", or "" when the record's date is no date
-  std::string date_field;  // the record's eight date bytes as they are
-  uint32_t file_size = 0;  // the size the record gives the art before it
+  std::string date;              // "YYYY-MM-DD", or "" when the record's date is no date
+  std::string date_field;        // the record's eight date bytes as they are
+  uint32_t file_size = 0;        // the size the record gives the art before it
   bool file_size_sound = false;  // whether that size fits the file
   uint8_t data_type = 0, file_type = 0;
-  uint16_t info[4] = {};  // TInfo1 to TInfo4 (for character art: width and height)
-  uint8_t flags = 0;      // TFlags: bit 0 iCE colours, bits 1-2 letter spacing, 3-4 aspect
-  std::string font;       // TInfoS, the font's name
+  uint16_t info[4] = {};              // TInfo1 to TInfo4 (for character art: width and height)
+  uint8_t flags = 0;                  // TFlags: bit 0 iCE colours, bits 1-2 letter spacing, 3-4 aspect
+  std::string font;                   // TInfoS, the font's name
   std::vector<std::string> comments;  // the comment block's lines, when it is where the record says
 };
 
