@@ -21,6 +21,12 @@ void ScrollView::Scroll(int64_t rows, const ScrollbackState& kept) {
   back_ = static_cast<size_t>(std::clamp<int64_t>(wanted, 0, static_cast<int64_t>(kept.rows)));
 }
 
+bool ScrollView::TakesPageKey(bool up, const ScrollbackState& kept, const VideoState& video) {
+  Follow(kept);
+  if (kept.rows == 0 || video.mode == kGraphicsMode) return false;
+  return up || !live();
+}
+
 VideoState ScrollView::Compose(const VideoState& video, const ScrollbackState& kept,
                                const uint8_t* (*row)(size_t)) {
   if (back_ == 0 || video.mode == kGraphicsMode) return video;
@@ -43,4 +49,15 @@ void ScrollView::Thumb(size_t back, size_t kept_rows, int visible, int height, i
   const uint64_t top = kept_rows - std::min(back, kept_rows);
   first = static_cast<int>(top * height / all);
   end = std::max(first + 1, static_cast<int>((top + visible) * height / all));
+}
+
+void DrawScrollIndicator(Frame& frame, size_t back, size_t kept_rows, int visible) {
+  int first = 0, end = 0;
+  ScrollView::Thumb(back, kept_rows, visible, frame.height, first, end);
+  for (int y = 0; y < frame.height; ++y) {
+    const uint8_t level = y >= first && y < end ? 0xC0 : 0x40;
+    uint8_t* dot = frame.rgb.data() +
+                   (static_cast<size_t>(y) * frame.width + frame.width - ScrollView::kIndicatorDots) * 3;
+    std::memset(dot, level, ScrollView::kIndicatorDots * 3);
+  }
 }

@@ -39,24 +39,6 @@ namespace {
 
 constexpr char kNoDesktop[] = "no desktop to open a window on: try --display=terminal";
 
-// The rows a notch of the mouse wheel scrolls the view by.
-constexpr int kWheelRows = 3;
-// The scrolled-back view's indicator: a bar this many dots wide at the
-// right edge of the picture, its thumb light where the view stands among
-// all the rows there are to see, on a dark track.
-constexpr int kIndicatorDots = 4;
-
-void DrawIndicator(Frame& frame, size_t back, size_t kept_rows, int visible) {
-  int first = 0, end = 0;
-  ScrollView::Thumb(back, kept_rows, visible, frame.height, first, end);
-  for (int y = 0; y < frame.height; ++y) {
-    const uint8_t level = y >= first && y < end ? 0xC0 : 0x40;
-    uint8_t* dot =
-        frame.rgb.data() + (static_cast<size_t>(y) * frame.width + frame.width - kIndicatorDots) * 3;
-    std::memset(dot, level, kIndicatorDots * 3);
-  }
-}
-
 // SDL's video drivers that show nothing to anybody: they stand in for a
 // desktop on servers and in tests.  SDL falls back on one of them when no
 // desktop answers (a stale DISPLAY, say), so they count only when
@@ -189,7 +171,7 @@ class WindowDisplay : public Display {
       DrawCells(video);
     } else {
       RenderFrame(video, blink_on, frame_);
-      if (!view_.live()) DrawIndicator(frame_, view_.back(), kept.rows, video.rows);
+      if (!view_.live()) DrawScrollIndicator(frame_, view_.back(), kept.rows, video.rows);
       shown_back_ = view_.back();
       shown_kept_ = kept.rows;
       Remember(shown_, video, blink_on);
@@ -446,7 +428,7 @@ class WindowDisplay : public Display {
       case SDL_MOUSEWHEEL: {
         const int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
         // Away from the person is back through the kept rows.
-        if (notches != 0) ScrollBack(static_cast<int64_t>(notches) * kWheelRows);
+        if (notches != 0) ScrollBack(static_cast<int64_t>(notches) * ScrollView::kRowsPerNotch);
         break;
       }
       default:

@@ -97,4 +97,30 @@ TEST(ScrollViewTest, TheThumbStandsWhereTheViewIs) {
   }
 }
 
+// Shift+PgUp and Shift+PgDn page the view only where there is something
+// to page to; otherwise they are the program's PgUp and PgDn.
+TEST(ScrollViewTest, TakesShiftPageKeysOnlyWhereTheyMoveTheView) {
+  const struct {
+    const char* name;
+    size_t kept, back;
+    int mode;
+    bool up, down;
+  } cases[] = {
+      {"nothing kept", 0, 0, 3, false, false},
+      {"rows kept, live", 10, 0, 3, true, false},
+      {"rows kept, scrolled back", 10, 4, 3, true, true},
+      {"the picture mode", 10, 0, kGraphicsMode, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScrollbackState kept = Kept(c.kept, c.kept);
+    VideoState video;
+    video.mode = c.mode;
+    ScrollView view;
+    view.Scroll(static_cast<int64_t>(c.back), kept);
+    EXPECT_EQ(view.TakesPageKey(true, kept, video), c.up);
+    EXPECT_EQ(view.TakesPageKey(false, kept, video), c.down);
+  }
+}
+
 }  // namespace
