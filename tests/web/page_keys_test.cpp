@@ -105,6 +105,39 @@ TEST(PageKeys, CtrlBreakCloseAndEventsOfNoKey) {
   }
 }
 
+// The wheel and the shift-paging keys are told apart for the scrolled-back
+// view; the paging keys still carry the PgUp and PgDn the program gets when
+// the view does not take them.
+TEST(PageKeys, WheelAndShiftPagingForTheScrolledBackView) {
+  using K = PageKeyKind;
+  const int pg_up = static_cast<int>(PcKey::kPgUp), pg_dn = static_cast<int>(PcKey::kPgDn);
+  const struct {
+    const char* what;
+    int page;
+    int wheel, shift_page;
+    SDL_Keysym window;
+  } cases[] = {
+      {"wheel away", Packed(K::kWheel, kPageWheelZero + 2), 2, 0, Sdl(SDLK_UNKNOWN)},
+      {"wheel towards", Packed(K::kWheel, kPageWheelZero - 1), -1, 0, Sdl(SDLK_UNKNOWN)},
+      {"Shift+PgUp", Packed(K::kNamed, pg_up, kPageShift), 0, 1, Sdl(SDLK_PAGEUP, KMOD_LSHIFT)},
+      {"Shift+PgDn", Packed(K::kNamed, pg_dn, kPageShift), 0, -1, Sdl(SDLK_PAGEDOWN, KMOD_LSHIFT)},
+      {"PgUp", Packed(K::kNamed, pg_up), 0, 0, Sdl(SDLK_PAGEUP)},
+      {"Ctrl+Shift+PgUp", Packed(K::kNamed, pg_up, kPageShift | kPageCtrl), 0, 0,
+       Sdl(SDLK_PAGEUP, KMOD_LSHIFT | KMOD_LCTRL)},
+      {"Alt+Shift+PgDn", Packed(K::kNamed, pg_dn, kPageShift | kPageAlt), 0, 0,
+       Sdl(SDLK_PAGEDOWN, KMOD_LSHIFT | KMOD_LALT)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const PageKey key = DecodePageKey(c.page);
+    EXPECT_EQ(key.wheel_notches, c.wheel);
+    EXPECT_EQ(key.shift_page, c.shift_page);
+    const BiosKey window = TranslateKey(c.window);
+    EXPECT_EQ(key.bios.valid, window.valid);
+    EXPECT_EQ(key.bios.scan, window.scan);
+  }
+}
+
 // The page's script numbers its named and keypad keys by hand: each name's
 // number must be the place of the key it names in the PC key tables.
 std::map<std::string, int> ScriptTable(const std::string& name) {

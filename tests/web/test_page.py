@@ -2,12 +2,15 @@
 drives them: the page's canvas against the native headless --snapshot of
 the same keys at quiet moments, the files downloaded from the page against
 the native run's files, musintro's first second of music against the
-native --audio-out, and no JavaScript error along the way.
+native --audio-out, the scrolled-back view against the native tall
+snapshot, the page on a phone's screen driven by touch alone, and no
+JavaScript error along the way.
 
 The page is found in $ZOVAR_SITE (built by web/build.sh), the native
 programs in $ZOVAR_BIN.
 """
 import base64
+import contextlib
 import functools
 import http.server
 import io
@@ -76,6 +79,30 @@ def native_run(name, keys, options=(), folder=None):
         result = (rgb.width, rgb.height, rgb.tobytes())
     os.remove(shot)
     return result, folder
+
+
+def tall_art():
+    """60 numbered lines in changing colours, then "end": 36 rows scroll off
+    an 80x25 screen, for the scrollback."""
+    out = b""
+    for i in range(60):
+        out += b"\x1b[%d;3%dm" % (i % 2, 1 + i % 7) + b"line %02d " % i + b"\xdb" * (i % 40) + b"\r\n"
+    return out + b"\x1b[0mend"
+
+
+def without_indicator(rgb, width=720):
+    """A frame's RGB with the scrolled-back view's indicator (the last four
+    columns) blacked out: the tall snapshot has none."""
+    rows = bytearray(rgb)
+    stride = width * 3
+    for top in range(0, len(rows), stride):
+        rows[top + stride - 12:top + stride] = bytes(12)
+    return bytes(rows)
+
+
+# The phone screens the page is tried on, in CSS pixels, as Chromium's
+# device emulation gives them.
+PHONES = [("portrait", 390, 844), ("landscape", 844, 390)]
 
 
 # The quiet moments compared: a program, its keys, and the native run's
@@ -512,6 +539,282 @@ class Page(unittest.TestCase):
                 self.assertIn(reason, self.browser.evaluate("document.getElementById('status').textContent"))
                 self.assertEqual(self.browser.evaluate("document.getElementById('status').children.length"), 0)
                 self.assert_only_text("status")
+
+    # -- the scrollback and the screenshot --------------------------------
+
+    def wheel(self, notches):
+        """Turns the mouse wheel over the canvas: away from the person when
+        positive, 100 pixels a notch as Chromium gives a wheel's notch."""
+        x, y = self.center("#canvas")
+        self.browser.call("Input.dispatchMouseEvent", session=True, type="mouseWheel", x=x, y=y,
+                          deltaX=0, deltaY=-100 * notches)
+
+    def center(self, selector):
+        return self.browser.evaluate("""(() => {
+            const r = document.querySelector(%r).getBoundingClientRect();
+            return [r.left + r.width / 2, r.top + r.height / 2];
+        })()""" % selector)
+
+    def wait_for_view(self, expected, timeout=30):
+        """Waits until the renderer's frame, its indicator left out, is the
+        expected 720x400 picture."""
+        deadline = time.monotonic() + timeout
+        while True:
+            shown = self.frame()
+            if shown and shown[:2] == (720, 400) and without_indicator(shown[2]) == expected:
+                return shown
+            if time.monotonic() > deadline:
+                self.fail("the page's view is not the expected slice of the tall snapshot")
+            time.sleep(0.05)
+
+    def test_the_wheel_and_shift_paging_scroll_back_and_the_screenshot_is_the_canvas(self):
+        folder = native_folder()
+        self.addCleanup(shutil.rmtree, folder)
+        with open(os.path.join(folder, "ART.ZVR"), "wb") as f:
+            f.write(tall_art())
+        tall_path, dump_path = os.path.join(folder, "tall.png"), os.path.join(folder, "dump.json")
+        subprocess.run([program("ombrisk"), "--display=headless", "--keys={Enter}", "--idle-limit=50",
+                        "--tall-snapshot=" + tall_path, "--dump=" + dump_path],
+                       cwd=folder, capture_output=True, timeout=120)
+        with open(dump_path) as f:
+            kept = len(bytes.fromhex(json.load(f)["scrollback"])) // 160
+        self.assertEqual(kept, 36)
+        with Image.open(tall_path) as picture:
+            tall = picture.convert("RGB")
+
+        def slice_at(top):
+            return without_indicator(tall.crop((0, top * 16, 720, top * 16 + 400)).tobytes())
+
+        browser_again, _ = native_run("ombrisk", "{Enter}x", folder=folder)
+
+        self.drop([("ART.ZVR", tall_art())])
+        self.browser.wait_for("document.getElementById('status').textContent === '1 file(s) added'")
+        self.browser.evaluate("window.zovarPage.run('ombrisk', null), true")
+        self.browser.wait_for("window.zovarPage.test.frames > 0")
+        self.browser.key("Enter", code="Enter", text="\r", key_code=13)
+        self.wait_for_view(slice_at(kept))
+        # A notch away: three rows back, the indicator light near the
+        # bottom of the right edge, dark at its top.
+        self.wheel(1)
+        _, _, rgb = self.wait_for_view(slice_at(kept - 3))
+        self.assertGreater(min(rgb[(300 * 720 + 719) * 3:(300 * 720 + 720) * 3]), 0x90)
+        self.assertLess(max(rgb[719 * 3:720 * 3]), 0x60)
+        shift = 8
+        self.browser.key("PageUp", code="PageUp", modifiers=shift, key_code=33)
+        self.wait_for_view(slice_at(kept - 3 - 25))
+
+        # The Screenshot button: a PNG of the canvas as it shows now (the
+        # view stands still, its cursor hidden).
+        downloads = tempfile.mkdtemp(prefix="zovar-downloads-")
+        self.addCleanup(shutil.rmtree, downloads)
+        self.browser.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads)
+        shown = self.browser.evaluate("""(() => {
+            const c = document.getElementById('canvas');
+            const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+            let text = '';
+            for (let i = 0; i < data.length; i += 0x8000) {
+                text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+            }
+            return [c.width, c.height, btoa(text)];
+        })()""")
+        self.browser.click(*self.center("#screenshot"))
+        shot = os.path.join(downloads, "ombrisk-001.png")
+        deadline = time.monotonic() + 30
+        while not os.path.exists(shot) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertTrue(os.path.exists(shot), "no screenshot downloaded")
+        with Image.open(shot) as picture:
+            self.assertEqual((picture.width, picture.height, picture.convert("RGBA").tobytes()),
+                             (shown[0], shown[1], base64.b64decode(shown[2])))
+        # The canvas showed the scrolled-back view: the picture scaled from it.
+        self.assertAlmostEqual(shown[0] / shown[1], 4 / 3, delta=0.01)
+
+        # Keys go on reaching the page after the button: Shift+PgDn and the
+        # wheel towards the person come forward again.
+        self.browser.key("PageDown", code="PageDown", modifiers=shift, key_code=34)
+        self.wait_for_view(slice_at(kept - 3))
+        self.wheel(-1)
+        self.wait_for_view(slice_at(kept))
+        # On the live screen there is nothing to come forward to: Shift+PgDn
+        # is the program's PgDn, which takes ombrisk back to its browser.
+        self.browser.key("PageDown", code="PageDown", modifiers=shift, key_code=34)
+        self.wait_for_frame(browser_again)
+        # Any other key: the live screen, and the key reaches ombrisk, whose
+        # browser returns.
+        self.browser.key("Enter", code="Enter", text="\r", key_code=13)
+        self.wait_for_view(slice_at(kept))
+        self.wheel(2)
+        self.wait_for_view(slice_at(kept - 6))
+        self.browser.key("x", code="KeyX", text="x", key_code=88)
+        self.wait_for_frame(browser_again)
+        self.browser.key("Escape", code="Escape", key_code=27)
+        self.assertEqual(self.browser.wait_for("document.body.dataset.exit", timeout=60), "0")
+
+    def test_shift_pgdn_reaches_the_program_while_nothing_is_kept(self):
+        # The browser scrolls nothing off: Shift+PgDn is its PgDn, which
+        # moves sixteen entries down.
+        names = ["F%02d.ZVR" % i for i in range(20)]
+        folder = native_folder()
+        for name in names:
+            open(os.path.join(folder, name), "wb").close()
+        self.drop([(name, b"") for name in names])
+        self.browser.wait_for("document.getElementById('status').textContent === '20 file(s) added'")
+        self.browser.evaluate("window.zovarPage.run('ombrisk', null), true")
+        self.browser.wait_for("window.zovarPage.test.frames > 0")
+        self.browser.key("PageDown", code="PageDown", modifiers=8, key_code=34)
+        self.wait_for_native("ombrisk", "{PgDn}", folder=folder)
+
+    # -- the gesture prompt and the page on a phone ------------------------
+
+    @contextlib.contextmanager
+    def phone(self, width, height):
+        """The page as a phone of that size shows it: a mobile view port
+        at twice the pixels, and touch in place of the mouse."""
+        self.browser.call("Emulation.setDeviceMetricsOverride", session=True, width=width, height=height,
+                          deviceScaleFactor=2, mobile=True)
+        self.browser.call("Emulation.setTouchEmulationEnabled", session=True, enabled=True, maxTouchPoints=5)
+        try:
+            self.browser.open(self.base + "index.html")
+            yield
+        finally:
+            self.browser.call("Emulation.setTouchEmulationEnabled", session=True, enabled=False)
+            self.browser.call("Emulation.clearDeviceMetricsOverride", session=True)
+
+    def tap(self, selector):
+        x, y = self.center(selector)
+        self.browser.call("Input.dispatchTouchEvent", session=True, type="touchStart", touchPoints=[{"x": x, "y": y}])
+        self.browser.call("Input.dispatchTouchEvent", session=True, type="touchEnd", touchPoints=[])
+
+    def tap_key(self, label, times=1):
+        """Taps a key of the row under (or beside) the screen."""
+        index = self.browser.evaluate("[...document.querySelectorAll('#key-row button')]"
+                                      ".findIndex(b => b.textContent === %r)" % label)
+        self.assertGreaterEqual(index, 0, "no key " + label)
+        for _ in range(times):
+            self.tap("#key-row button:nth-child(%d)" % (index + 1))
+
+    def soft_keyboard(self, text=None, key=None):
+        """What a phone's own keyboard sends to the focused field: text as
+        its input method inserts it, Enter and Backspace as key events."""
+        self.assertEqual(self.browser.evaluate("document.activeElement.id"), "typing")
+        if text is not None:
+            self.browser.call("Input.insertText", session=True, text=text)
+        if key is not None:
+            self.browser.key(key, code=key, key_code={"Enter": 13, "Backspace": 8}[key])
+
+    def test_the_gesture_prompt_stands_over_the_screen(self):
+        # musintro from a link, before any click or key on the page: (how
+        # the page is seen, how the gesture is made).
+        for label, size, touch in (("desktop", None, False), ("phone", (390, 844), True)):
+            with self.subTest(label), (self.phone(*size) if size else contextlib.nullcontext()):
+                self.browser.open(self.url("musintro", bare=False))
+                prompt = self.browser.wait_for("""(() => {
+                    const g = document.getElementById('gesture'), f = document.getElementById('frame');
+                    if (g.hidden) return null;
+                    const r = g.getBoundingClientRect(), room = f.getBoundingClientRect();
+                    const name = document.getElementById('gesture-name');
+                    return [g.textContent, parseFloat(getComputedStyle(name).fontSize),
+                            r.left <= room.left && r.top <= room.top && r.right >= room.right &&
+                            r.bottom >= room.bottom, room.width * room.height > innerWidth * innerHeight / 3,
+                            document.elementFromPoint(room.left + room.width / 2, room.top + room.height / 2)
+                              .closest('#gesture') !== null];
+                })()""")
+                text, name_size, covers, large_room, on_top = prompt
+                self.assertIn("musintro", text)
+                self.assertIn("click, touch or press a key to start", text)
+                self.assertGreaterEqual(name_size, 40)
+                self.assertTrue(covers and large_room and on_top, prompt)
+                self.assertFalse(self.browser.evaluate("window.zovarPage.test.audioStarted"))
+                if touch:
+                    self.tap("#gesture")
+                else:
+                    self.browser.key("a", code="KeyA", text="a", key_code=65)
+                self.browser.wait_for("document.getElementById('gesture').hidden && "
+                                      "window.zovarPage.test.audioStarted", timeout=30)
+
+    def assert_phone_layout(self, orientation, width, height):
+        """The picture is the largest 4:3 area beside the keys, and every
+        key is on the screen and large enough for a finger."""
+        layout = self.browser.evaluate("""(() => {
+            const box = (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
+            return { canvas: box(document.getElementById('canvas')),
+                     keys: [...document.querySelectorAll('#key-row button, #controls button')]
+                       .filter(b => !b.hidden).map(b => [b.textContent, ...box(b)]),
+                     screen: box(document.getElementById('screen')) };
+        })()""")
+        left, top, right, bottom = layout["canvas"]
+        self.assertAlmostEqual((right - left) / (bottom - top), 4 / 3, delta=0.01)
+        self.assertTrue(left >= 0 and top >= 0 and right <= width + 0.5 and bottom <= height + 0.5, layout)
+        if orientation == "portrait":
+            self.assertGreaterEqual(right - left, width - 1, layout)
+        else:
+            self.assertGreaterEqual(bottom - top, height - 1, layout)
+        # The screen's part of the page fits the phone's screen (files
+        # written are listed below it).
+        self.assertTrue(layout["screen"][2] <= width + 0.5 and layout["screen"][3] <= height + 0.5, layout)
+        for label, key_left, key_top, key_right, key_bottom in layout["keys"]:
+            with self.subTest(orientation=orientation, key=label):
+                self.assertGreaterEqual(key_right - key_left, 44)
+                self.assertGreaterEqual(key_bottom - key_top, 44)
+                self.assertTrue(key_left >= 0 and key_top >= 0 and key_right <= width and key_bottom <= height)
+                overlaps = key_left < right and key_right > left and key_top < bottom and key_bottom > top
+                self.assertFalse(overlaps, "%s lies over the picture" % label)
+
+    def test_a_phone_takes_each_program_to_its_end_by_touch(self):
+        # tarquell to a written form, held upright: its fields typed on the
+        # phone's keyboard (a mistake taken back with the row's Backspace),
+        # the rest with the row's keys.
+        with self.phone(390, 844):
+            self.tap('#programs button[data-program="tarquell"]')
+            self.wait_for_native("tarquell", "")
+            self.assert_phone_layout(*PHONES[0])
+            self.tap_key("Enter")
+            self.tap_key("Keyboard")
+            self.soft_keyboard(text="Zex")
+            self.tap_key("Backspace")
+            self.soft_keyboard(text="d", key="Enter")
+            self.soft_keyboard(text="Sky")
+            self.soft_keyboard(key="Enter")
+            self.wait_for_native("tarquell", "{Enter}Zed{Enter}Sky{Enter}")
+            self.tap_key("Enter", 30)
+            self.tap_key("Esc")
+            self.assertEqual(self.browser.wait_for("document.body.dataset.exit", timeout=90), "0")
+            _, folder = native_run("tarquell", "{Enter}Zed{Enter}Sky{Enter}" + "{Enter}" * 30 + "{Esc}")
+            with open(os.path.join(folder, "ansi.app"), "rb") as f:
+                self.assertEqual(self.downloaded("ansi.app"), f.read())
+            shutil.rmtree(folder)
+        # morgavel to MORGAVEL.APP, held sideways.
+        with self.phone(844, 390):
+            self.tap('#programs button[data-program="morgavel"]')
+            self.browser.wait_for("window.zovarPage.test.frames > 0")
+            self.assert_phone_layout(*PHONES[1])
+            self.tap_key("Keyboard")
+            self.soft_keyboard(text="xVexx")
+            self.tap_key("Enter")
+            self.soft_keyboard(text="John", key="Enter")
+            self.tap_key("Enter", 14)
+            self.soft_keyboard(text="kk")
+            self.assertEqual(self.browser.wait_for("document.body.dataset.exit", timeout=90), "0")
+            _, folder = native_run("morgavel", "xVexx{Enter}John{Enter}" + "{Enter}" * 14 + "kk")
+            with open(os.path.join(folder, "MORGAVEL.APP"), "rb") as f:
+                self.assertEqual(self.downloaded("MORGAVEL.APP"), f.read())
+            shutil.rmtree(folder)
+        # ombrisk showing a file, and Esc back to the browser and out.
+        with self.phone(390, 844):
+            self.tap('#programs button[data-program="ombrisk"]')
+            self.browser.wait_for("window.zovarPage.test.frames > 0")
+            self.tap_key("Enter")
+            self.wait_for_native("ombrisk", "{Enter}")
+            self.tap_key("Esc")
+            self.wait_for_native("ombrisk", "{Enter}{Esc}")
+            self.tap_key("Esc")
+            self.assertEqual(self.browser.wait_for("document.body.dataset.exit", timeout=60), "0")
+            # A tap after the end goes back to the list, and only that: the
+            # end of the tap starts none of the programs now under it.
+            self.tap("#canvas")
+            self.browser.wait_for("!document.getElementById('start').hidden")
+            self.browser.pump(0.5)
+            self.assertFalse(self.browser.evaluate("document.getElementById('start').hidden"))
 
     def test_start_screen_lists_the_programs(self):
         names = self.browser.evaluate("[...document.querySelectorAll('#programs .name')].map(e => e.textContent)")

@@ -23,7 +23,8 @@
   // The packed key events the C++ side decodes (web/src/page_keys.h).
   // NAMED numbers the keys as PcKey and KEYPAD as KeypadKey do
   // (common/machine/host/pc_keys.h); tests/web/page_keys_test.cpp checks it.
-  const KIND_CHARACTER = 1, KIND_NAMED = 2, KIND_KEYPAD = 3, KIND_BREAK = 4, KIND_CLOSE = 5;
+  const KIND_CHARACTER = 1, KIND_NAMED = 2, KIND_KEYPAD = 3, KIND_BREAK = 4, KIND_CLOSE = 5, KIND_WHEEL = 6;
+  const WHEEL_ZERO = 1 << 19;      // a wheel event's value for no notch
   const SHIFT = 1 << 20, CTRL = 1 << 21, ALT = 1 << 22, NUM_LOCK = 1 << 23;
   const NAMED = {
     Enter: 0, Escape: 1, Backspace: 2, Tab: 3, ArrowUp: 4, ArrowDown: 5, ArrowLeft: 6, ArrowRight: 7,
@@ -61,6 +62,10 @@
   let gestured = false;           // the user has clicked or pressed a key
   let muted = false;
   let leaving = false;            // the list was asked for while a program ran
+  let runningName = "";           // the program whose screen shows
+  let shots = 0;                  // screenshots taken in this visit
+  let wheelRest = 0;              // a part of a wheel notch, not sent yet
+  let swipe = null;               // a finger dragged over the screen: where it stood
   const audio = { context: null, gain: null, node: null, rate: 0, open: false, pump: 0, pumped: 0, pumpStart: 0 };
   const inputs = new Map();       // name -> bytes: the files a run starts with
   const dropped = new Map();      // name -> bytes: files the user gave
@@ -585,7 +590,7 @@
     if (where === "start") {
       $("start").prepend($("notices"));
     } else {
-      $("screen").insertBefore($("notices"), $("status"));
+      $("status").before($("notices"));
     }
   }
 
@@ -596,6 +601,7 @@
     // data-exit stays: the last program's status until the next one starts.
     document.title = "Zovar membership package";
     $("screen").hidden = true;
+    $("gesture").hidden = true;
     $("start").hidden = false;
     placeNotices("start");
     showFiles();
@@ -619,6 +625,7 @@
     keys = [];
     setStatus("");
     document.body.removeAttribute("data-exit");
+    runningName = name;
     if (!bare) history.replaceState(null, "", "?run=" + name + (script !== null ? "&keys=" + encodeURIComponent(script) : ""));
     canvas.focus();
     if (!compiled) compiled = await loading;
@@ -673,9 +680,13 @@
       $("screen").hidden = false;
       placeNotices("screen");
       setStatus("click or press a key to start " + name);
+      // The prompt stands over the screen, large, until the gesture.
+      $("gesture-name").textContent = name;
+      $("gesture").hidden = false;
       const go = () => {
         window.removeEventListener("keydown", go, true);
         window.removeEventListener("pointerdown", go, true);
+        $("gesture").hidden = true;
         gesture();
         run(name, script);
       };
@@ -713,6 +724,54 @@
     if (!running || ended) return;
     keys.push(packed);
     if (wake) wake();
+  }
+
+  // What the phone's keyboard types into the typing field goes to the
+  // program, character by character; Enter and Backspace as the keys.
+  // The field keeps one space before the caret, so that a keyboard always
+  // has something to delete and reports Backspace.
+  const typing = $("typing");
+  const TYPING_REST = " ";
+  function emptyTyping() {
+    typing.value = TYPING_REST;
+    typing.setSelectionRange(TYPING_REST.length, TYPING_REST.length);
+  }
+  function typeText(text) {
+    for (const character of text) {
+      if (character === "\n" || character === "\r") {
+        press((KIND_NAMED << 24) | NAMED.Enter);
+        continue;
+      }
+      const code = character.codePointAt(0);
+      if (code >= 0x20 && code < 0x100000) press((KIND_CHARACTER << 24) | code);
+    }
+  }
+  function takeTyped() {
+    const text = typing.value.startsWith(TYPING_REST) ? typing.value.slice(TYPING_REST.length) : typing.value;
+    emptyTyping();
+    typeText(text);
+  }
+
+  // The wheel over the screen scrolls the view back (away from the
+  // person) and forward, a notch at a time, as in the window.
+  function wheelNotches(notches) {
+    if (notches) press((KIND_WHEEL << 24) | (WHEEL_ZERO + notches));
+  }
+
+  function takeScreenshot() {
+    if (!runningName || !canvas.width || !canvas.height) return;
+    const name = runningName + "-" + String(++shots).padStart(3, "0") + ".png";
+    // The canvas's picture is taken now; its encoding follows.
+    canvas.toBlob((blob) => {
+      if (!blob) return;
+      const link = document.createElement("a");
+      link.href = URL.createObjectURL(blob);
+      link.download = name;
+      document.body.append(link);
+      link.click();
+      link.remove();
+      setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    }, "image/png");
   }
 
   function toggleFullScreen() {
@@ -787,19 +846,71 @@
       item.append(button);
       list.append(item);
     });
+    // The Keyboard key raises the phone's own keyboard, or puts it away.
+    const keyboard = document.createElement("button");
+    keyboard.type = "button";
+    keyboard.id = "keyboard";
+    keyboard.textContent = "Keyboard";
+    keyboard.setAttribute("aria-pressed", "false");
+    keyboard.addEventListener("pointerdown", (event) => event.preventDefault());
+    keyboard.addEventListener("click", () => {
+      gesture();
+      if (document.activeElement === typing) {
+        canvas.focus();
+      } else {
+        emptyTyping();
+        typing.focus();
+      }
+    });
+    $("key-row").append(keyboard);
+    typing.addEventListener("focus", () => keyboard.setAttribute("aria-pressed", "true"));
+    typing.addEventListener("blur", () => keyboard.setAttribute("aria-pressed", "false"));
     for (const [label, kind, value, mods] of KEY_ROW) {
       const button = document.createElement("button");
       button.type = "button";
       button.textContent = label;
-      // The canvas keeps the focus, so typing goes on after a press.
+      // The canvas, or the typing field, keeps the focus, so typing goes
+      // on after a press.
       button.addEventListener("pointerdown", (event) => event.preventDefault());
       button.addEventListener("click", () => {
         gesture();
         press((kind << 24) | (mods || 0) | value);
-        canvas.focus();
+        if (document.activeElement !== typing) canvas.focus();
       });
       $("key-row").append(button);
     }
+    // The typing field: keys with names (Enter, Backspace, the arrows,
+    // Ctrl and Alt combinations) as keys, text as it is inserted, and
+    // what a keyboard composed once it is done.
+    typing.addEventListener("keydown", (event) => {
+      if (event.isComposing || event.keyCode === 229) return;
+      if (!(event.key in NAMED) && !(event.code in KEYPAD) && !event.ctrlKey && !event.altKey) return;
+      const packed = packKey(event);
+      if (packed < 0) return;
+      event.preventDefault();
+      press(packed);
+    });
+    typing.addEventListener("beforeinput", (event) => {
+      const type = event.inputType;
+      if ((type === "insertText" || type === "insertReplacementText") && event.data) {
+        event.preventDefault();
+        typeText(event.data);
+      } else if (type === "insertLineBreak" || type === "insertParagraph") {
+        event.preventDefault();
+        press((KIND_NAMED << 24) | NAMED.Enter);
+      } else if (type === "deleteContentBackward") {
+        event.preventDefault();
+        press((KIND_NAMED << 24) | NAMED.Backspace);
+      }
+    });
+    typing.addEventListener("input", (event) => {
+      if (!event.isComposing) takeTyped();
+    });
+    typing.addEventListener("compositionend", takeTyped);
+    // The screenshot leaves the focus where it was, so keys go on
+    // reaching the program.
+    $("screenshot").addEventListener("pointerdown", (event) => event.preventDefault());
+    $("screenshot").addEventListener("click", takeScreenshot);
     $("full-screen").addEventListener("click", toggleFullScreen);
     $("mute").addEventListener("click", () => setMuted(!muted));
     $("back").addEventListener("click", () => {
@@ -824,14 +935,54 @@
       showFiles();
     });
     $("file-chooser").addEventListener("change", (event) => addUserFiles(event.target.files));
-    canvas.addEventListener("pointerdown", () => {
+    canvas.addEventListener("pointerdown", (event) => {
       gesture();
       canvas.focus();
+      if (event.pointerType === "touch") swipe = { id: event.pointerId, y: event.clientY };
     });
+    canvas.addEventListener("wheel", (event) => {
+      if (!running || ended) return;
+      event.preventDefault();
+      // Lines or pages as the wheel gives them, else pixels: 100 a notch,
+      // and any move of a wheel's notch at least one.
+      const notches = event.deltaMode === 1 ? event.deltaY / 3 : event.deltaMode === 2 ? event.deltaY * 8
+        : event.deltaY / 100;
+      wheelRest += notches;
+      let whole = Math.trunc(wheelRest);
+      if (!whole && event.deltaMode === 0 && Math.abs(event.deltaY) >= 50) whole = Math.sign(event.deltaY);
+      wheelRest = whole ? 0 : wheelRest;
+      // Down the page is towards the person: forward, to the live screen.
+      wheelNotches(-whole);
+    }, { passive: false });
+    // A finger dragged down over the screen scrolls it back, as the wheel
+    // away from the person does: a notch for each three rows' height.
+    canvas.addEventListener("pointermove", (event) => {
+      if (!swipe || event.pointerId !== swipe.id || !running || ended) return;
+      const notch = (canvas.getBoundingClientRect().height / 25) * 3;
+      const whole = Math.trunc((event.clientY - swipe.y) / notch);
+      if (!whole) return;
+      swipe.y += whole * notch;
+      wheelNotches(whole);
+    });
+    for (const type of ["pointerup", "pointercancel"]) canvas.addEventListener(type, () => (swipe = null));
+    // A click or a tap on an ended program's screen goes back to the list.
+    // The click that ends the same press is swallowed: it would land on
+    // the list, now under the finger, and start a program.
+    let swallowClick = false;
     document.addEventListener("pointerdown", (event) => {
       gesture();
-      if (ended && !bare && !event.target.closest("button, a, label")) showStart();
+      swallowClick = false;
+      if (ended && !bare && !event.target.closest("button, a, label")) {
+        showStart();
+        swallowClick = true;
+      }
     });
+    document.addEventListener("click", (event) => {
+      if (!swallowClick) return;
+      swallowClick = false;
+      event.preventDefault();
+      event.stopPropagation();
+    }, true);
     document.addEventListener("dragover", (event) => {
       event.preventDefault();
       document.body.classList.add("dragging");

@@ -1,6 +1,8 @@
 // The page display: the VGA picture drawn into the page's canvas and the
 // PC keyboard read from the browser's key events, as the window display
-// draws it and reads them.
+// draws it and reads them.  The mouse wheel and Shift+PgUp / Shift+PgDn
+// scroll the view back through the rows the scrollback kept, as in the
+// window.
 //
 // The program runs on the page's only thread.  Every wait of the machine
 // (a pause, a retrace, a key wait) becomes a sleep that hands the thread
@@ -20,6 +22,7 @@
 #include "page_bridge.h"
 #include "page_display.h"
 #include "page_keys.h"
+#include "scroll_view.h"
 #include "shown_state.h"
 #include "vga_render.h"
 #include "window_picture.h"
@@ -48,14 +51,21 @@ class PageDisplay : public Display {
   bool real_time() const override { return true; }
 
   void present() override {
-    const VideoState video = CurrentVideo();
+    const ScrollbackState kept = CurrentScrollback();
+    view_.Follow(kept);
+    const VideoState video = view_.Compose(CurrentVideo(), kept, ScrollbackRow);
     const bool blink_on = BlinkOn() || !BlinkMatters(video);
     int area_width = 0, area_height = 0;
     PageArea(area_width, area_height);
     const bool resized = area_width != area_width_ || area_height != area_height_;
-    if (SameAsShown(shown_, video, blink_on) && !resized) return;
-    if (!SameAsShown(shown_, video, blink_on)) {
+    const bool moved = view_.back() != shown_back_ || (!view_.live() && kept.rows != shown_kept_);
+    const bool same = SameAsShown(shown_, video, blink_on) && !moved;
+    if (same && !resized) return;
+    if (!same) {
       RenderFrame(video, blink_on, frame_);
+      if (!view_.live()) DrawScrollIndicator(frame_, view_.back(), kept.rows, video.rows);
+      shown_back_ = view_.back();
+      shown_kept_ = kept.rows;
       Remember(shown_, video, blink_on);
     }
     blinking_ = BlinkMatters(video);
@@ -107,18 +117,39 @@ class PageDisplay : public Display {
     bool delivered = held_.Deliver();
     for (int event = PageNextKey(); event >= 0; event = PageNextKey()) {
       const PageKey key = DecodePageKey(event);
+      if (key.wheel_notches != 0) {
+        ScrollBack(static_cast<int64_t>(key.wheel_notches) * ScrollView::kRowsPerNotch);
+        continue;
+      }
+      if (key.shift_page != 0 && view_.TakesPageKey(key.shift_page > 0, CurrentScrollback(), CurrentVideo())) {
+        ScrollBack(static_cast<int64_t>(key.shift_page) * CurrentVideo().rows);
+        continue;
+      }
       if (key.close) {
         HostCloseRequested();
         delivered = true;
       } else if (key.ctrl_break) {
+        view_.ReturnToLive();
         held_.PressCtrlBreak();
         delivered = true;
       } else if (key.bios.valid) {
+        // A key for the program brings the live screen back, and goes on
+        // to the program.
+        view_.ReturnToLive();
         held_.Press(key.bios.ascii, key.bios.scan);
         delivered = true;
       }
     }
     return delivered;
+  }
+
+  // Scrolls the view `rows` back through the kept rows (forward when
+  // negative), and shows it at once; nothing when no rows are kept.
+  void ScrollBack(int64_t rows) {
+    const ScrollbackState kept = CurrentScrollback();
+    if (kept.rows == 0 || CurrentVideo().mode == kGraphicsMode) return;
+    view_.Scroll(rows, kept);
+    present();
   }
 
   // The frame as the page shows it: unscaled in a bare page, otherwise
@@ -154,6 +185,9 @@ class PageDisplay : public Display {
   HeldKeys held_;
   Frame frame_;
   ShownState shown_;
+  ScrollView view_;
+  // Where the view stood among how many kept rows when the frame was drawn.
+  size_t shown_back_ = 0, shown_kept_ = 0;
   PictureScaler scaler_;
   std::vector<uint32_t> rgba_;
 };

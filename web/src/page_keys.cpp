@@ -18,8 +18,13 @@ PageKey DecodePageKey(int event) {
     case PageKeyKind::kClose:
       key.close = true;
       break;
+    case PageKeyKind::kWheel:
+      key.wheel_notches = value - kPageWheelZero;
+      break;
     case PageKeyKind::kNamed:
       if (value <= static_cast<int>(PcKey::kF12)) key.bios = NamedPcKey(static_cast<PcKey>(value), m);
+      if (m.shift && !m.ctrl && !m.alt && value == static_cast<int>(PcKey::kPgUp)) key.shift_page = 1;
+      if (m.shift && !m.ctrl && !m.alt && value == static_cast<int>(PcKey::kPgDn)) key.shift_page = -1;
       break;
     case PageKeyKind::kKeypad:
       // The value is the keypad key's place in the PC keyboard's table.
