@@ -567,7 +567,10 @@ class Page(unittest.TestCase):
                 self.fail("the page's view is not the expected slice of the tall snapshot")
             time.sleep(0.05)
 
-    def test_the_wheel_and_shift_paging_scroll_back_and_the_screenshot_is_the_canvas(self):
+    def tall_art_folder(self):
+        """A native folder holding the tall art beside the page's files, the
+        number of rows showing it keeps, and the rows of the native tall
+        snapshot from a kept row on, as the view shows them."""
         folder = native_folder()
         self.addCleanup(shutil.rmtree, folder)
         with open(os.path.join(folder, "ART.ZVR"), "wb") as f:
@@ -585,6 +588,10 @@ class Page(unittest.TestCase):
         def slice_at(top):
             return without_indicator(tall.crop((0, top * 16, 720, top * 16 + 400)).tobytes())
 
+        return folder, kept, slice_at
+
+    def test_the_wheel_and_shift_paging_scroll_back_and_the_screenshot_is_the_canvas(self):
+        folder, kept, slice_at = self.tall_art_folder()
         browser_again, _ = native_run("ombrisk", "{Enter}x", folder=folder)
 
         self.drop([("ART.ZVR", tall_art())])
@@ -799,14 +806,26 @@ class Page(unittest.TestCase):
             with open(os.path.join(folder, "MORGAVEL.APP"), "rb") as f:
                 self.assertEqual(self.downloaded("MORGAVEL.APP"), f.read())
             shutil.rmtree(folder)
-        # ombrisk showing a file, and Esc back to the browser and out.
+        # ombrisk showing a tall file, a finger dragged down the screen
+        # scrolling it back (a notch of three rows for each three rows'
+        # height), and Esc back to the browser and out.
+        folder, kept, slice_at = self.tall_art_folder()
         with self.phone(390, 844):
+            self.drop([("ART.ZVR", tall_art())])
             self.tap('#programs button[data-program="ombrisk"]')
             self.browser.wait_for("window.zovarPage.test.frames > 0")
             self.tap_key("Enter")
-            self.wait_for_native("ombrisk", "{Enter}")
+            self.wait_for_view(slice_at(kept))
+            x, y = self.center("#canvas")
+            notch = self.browser.evaluate("document.getElementById('canvas').getBoundingClientRect().height") / 25 * 3
+            for kind, at in (("touchStart", y - notch), ("touchMove", y), ("touchMove", y + notch + 1)):
+                self.browser.call("Input.dispatchTouchEvent", session=True, type=kind,
+                                  touchPoints=[{"x": x, "y": at}])
+            self.browser.call("Input.dispatchTouchEvent", session=True, type="touchEnd", touchPoints=[])
+            self.wait_for_view(slice_at(kept - 6))
+            # Esc: the live screen again, and ombrisk takes it.
             self.tap_key("Esc")
-            self.wait_for_native("ombrisk", "{Enter}{Esc}")
+            self.wait_for_frame(native_run("ombrisk", "{Enter}{Esc}", folder=folder)[0])
             self.tap_key("Esc")
             self.assertEqual(self.browser.wait_for("document.body.dataset.exit", timeout=60), "0")
             # A tap after the end goes back to the list, and only that: the

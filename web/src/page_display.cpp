@@ -121,7 +121,8 @@ class PageDisplay : public Display {
         ScrollBack(static_cast<int64_t>(key.wheel_notches) * ScrollView::kRowsPerNotch);
         continue;
       }
-      if (key.shift_page != 0 && view_.TakesPageKey(key.shift_page > 0, CurrentScrollback(), CurrentVideo())) {
+      if (key.shift_page != 0 &&
+          view_.TakesPageKey(key.shift_page > 0, CurrentScrollback(), CurrentVideo())) {
         ScrollBack(static_cast<int64_t>(key.shift_page) * CurrentVideo().rows);
         continue;
       }
