@@ -39,6 +39,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "frame_picker.h"
 #include "host.h"
 #include "recorder.h"
 #include "shown_state.h"
@@ -52,8 +53,6 @@ namespace {
 // last frame back until the next one comes: flushed every half second, the
 // file plays up to a second before the kill at most.
 constexpr std::chrono::milliseconds kFlushEvery{500};
-// The longest a frame lasts in the file: a picture held longer is repeated.
-constexpr int64_t kLongestFrameNs = 600 * kNsPerSecond;
 
 struct Format {
   const char* extension;
@@ -141,11 +140,15 @@ class NearestScaler {
 class FfmpegRecorder : public Recorder {
  public:
   FfmpegRecorder(const Format& format, const RecordSettings& settings, const std::string& program)
-      : format_(format), settings_(settings), program_(program) {
+      : format_(format),
+        settings_(settings),
+        program_(program),
+        from_ns_(settings.from_ms * 1000000),
+        to_ns_(settings.to_ms >= 0 ? settings.to_ms * 1000000 : INT64_MAX),
+        picker_(PickerSettings{format.time_base.num, format.time_base.den, format.merge_ns ? 2 : 1, from_ns_,
+                               to_ns_}) {
     width_ = settings.width ? settings.width : format.width;
     height_ = settings.height ? settings.height : format.height;
-    from_ns_ = settings.from_ms * 1000000;
-    to_ns_ = settings.to_ms >= 0 ? settings.to_ms * 1000000 : INT64_MAX;
   }
 
   ~FfmpegRecorder() override { Release(); }
@@ -251,14 +254,13 @@ class FfmpegRecorder : public Recorder {
 
   void retrace(int64_t ns, const VideoState& video) override {
     if (closed_) return;
-    if (ns >= to_ns_) {
+    if (picker_.Over(ns)) {
       Finalize(to_ns_);
       return;
     }
     TakeSound();
     TakePicture(ns, video);
-    const bool can_end_pending =
-        has_pending_ && ns >= from_ns_ && Pts(ns) - Pts(pending_ns_) >= (format_.merge_ns ? 2 : 1);
+    const bool can_end_pending = picker_.CanEndPending(ns);
     const auto now = std::chrono::steady_clock::now();
     // The first flush comes as soon as the first picture can go out (and
     // the sound has begun), so that the file plays from its first frame.
@@ -268,10 +270,7 @@ class FfmpegRecorder : public Recorder {
       // The picture on the screen has waited long enough to learn how long
       // it lasts: it goes to the file lasting until now, and stays on as a
       // repeat of itself.
-      if (can_end_pending) {
-        EncodePending(ns - pending_ns_);
-        pending_ns_ = ns;
-      }
+      if (can_end_pending) EncodeFrames(picker_.EndPending(ns));
       Flush();
     }
   }
@@ -306,7 +305,7 @@ class FfmpegRecorder : public Recorder {
     std::swap(rendered_, previous_);
     if (format_.pixels == AV_PIX_FMT_PAL8) TakePalette(video);
     scaler_.Scale(previous_, width_, height_, scaled_);
-    Picture(std::max(ns, from_ns_));
+    Picture(ns);
   }
 
   // The recording ends at `end_ns`: the file is finished.
@@ -316,18 +315,19 @@ class FfmpegRecorder : public Recorder {
     end_ns = std::min(end_ns, to_ns_);
     TakeSound();
     // The last picture lasts until the end (a picture that came at the
-    // very end, the least the file can keep).
-    if (!failed_ && has_pending_) EncodePending(end_ns - pending_ns_);
+    // very end, the least the file can keep), shown again a frame before it.
+    if (!failed_) EncodeFrames(picker_.Finish(end_ns));
     if (!failed_) Encode(video_, video_stream_, nullptr);
     if (sound_ && !failed_) FinishSound(end_ns);
     // The GIF and APNG writers time each frame by the next one; the last
     // one's delay is given (GIF's in hundredths, APNG's in seconds).
     // A GIF delay under two hundredths is played as a tenth of a second.
     if (!failed_ && std::strcmp(format_.muxer, "gif") == 0)
-      av_opt_set_int(output_->priv_data, "final_delay", std::max<int64_t>(last_duration_, 2), 0);
+      av_opt_set_int(output_->priv_data, "final_delay", std::max<int64_t>(picker_.last_duration(), 2), 0);
     if (!failed_ && std::strcmp(format_.muxer, "apng") == 0) {
       AVRational delay{};
-      av_reduce(&delay.num, &delay.den, last_duration_ * format_.time_base.num, format_.time_base.den, 65535);
+      av_reduce(&delay.num, &delay.den, picker_.last_duration() * format_.time_base.num,
+                format_.time_base.den, 65535);
       av_opt_set_q(output_->priv_data, "final_delay", delay, 0);
     }
     // The trailer also after a failed write: the writers let go of the
@@ -366,21 +366,12 @@ class FfmpegRecorder : public Recorder {
   }
 
   // The picture in scaled_ appears at `ns`.  It waits as the pending
-  // picture until the next one comes, which fixes how long it lasts.
+  // picture until the next one comes, which fixes how long it lasts; the
+  // frames of the one before go to the file first.
   void Picture(int64_t ns) {
     if (failed_) return;
-    if (has_pending_ && (ns == pending_ns_ || (format_.merge_ns && Pts(ns) - Pts(pending_ns_) < 2))) {
-      Fill();  // too close to the pending picture: it takes this one's look
-      return;
-    }
-    if (has_pending_) EncodePending(ns - pending_ns_);
-    pending_ns_ = ns;
-    has_pending_ = true;
+    EncodeFrames(picker_.Picture(ns));
     Fill();
-  }
-
-  int64_t Pts(int64_t ns) const {
-    return av_rescale_q_rnd(ns - from_ns_, {1, 1000000000}, format_.time_base, AV_ROUND_DOWN);
   }
 
   // Puts scaled_ into the pending picture in the encoder's pixel format.
@@ -446,22 +437,14 @@ class FfmpegRecorder : public Recorder {
     std::copy(palette_.begin(), palette_.end(), palette);
   }
 
-  // The pending picture goes to the file lasting `duration_ns`.  A picture
-  // held longer than a frame can last in every format (a GIF delay counts
-  // hundredths in 16 bits, an MP4 fragment's frame duration its time base
-  // in 32) goes in again every kLongestFrameNs as a repeat of itself.
-  void EncodePending(int64_t duration_ns) {
-    int64_t start_ns = pending_ns_;
-    const int64_t end_ns = pending_ns_ + duration_ns;
-    do {
-      const int64_t until_ns = std::min(end_ns, start_ns + kLongestFrameNs);
-      const int64_t pts = Pts(start_ns);
-      picture_->pts = pts;
-      last_duration_ = std::max<int64_t>(Pts(until_ns) - pts, 1);
-      durations_[pts] = last_duration_;
+  // The pending picture goes to the file as the picker gives its frames.
+  void EncodeFrames(const std::vector<PickedFrame>& frames) {
+    for (const PickedFrame& frame : frames) {
+      if (failed_) return;
+      picture_->pts = frame.pts;
+      durations_[frame.pts] = frame.duration;
       Encode(video_, video_stream_, picture_);
-      start_ns = until_ns;
-    } while (start_ns < end_ns && !failed_);
+    }
   }
 
   // Sends a frame (nullptr: the end) to an encoder and writes what comes out.
@@ -676,7 +659,8 @@ class FfmpegRecorder : public Recorder {
   const RecordSettings settings_;
   const std::string program_;
   int width_ = 0, height_ = 0;
-  int64_t from_ns_ = 0, to_ns_ = 0;
+  const int64_t from_ns_, to_ns_;
+  FramePicker picker_;
 
   AVFormatContext* output_ = nullptr;
   AVCodecContext* video_ = nullptr;
@@ -685,7 +669,6 @@ class FfmpegRecorder : public Recorder {
   SwsContext* converter_ = nullptr;
   AVPacket* packet_ = nullptr;
   std::map<int64_t, int64_t> durations_;  // by pts, for the packets to come
-  int64_t last_duration_ = 0;
   bool header_written_ = false;
   std::string header_error_;  // why the header could not be written
   bool created_ = false;      // the file was made
@@ -702,8 +685,6 @@ class FfmpegRecorder : public Recorder {
   std::vector<uint8_t> scaled_;
   std::unordered_map<uint32_t, uint8_t> colour_index_;  // the GIF palette
   std::vector<uint32_t> palette_;
-  bool has_pending_ = false;
-  int64_t pending_ns_ = 0;
 
   AVCodecContext* sound_ = nullptr;
   AVStream* sound_stream_ = nullptr;

@@ -245,6 +245,20 @@ class Containers(Recording):
                 # Every frame decodes.
                 subprocess.run(["ffmpeg", "-v", "error", "-xerror", "-i", out, "-f", "null", "-"], check=True)
 
+    def test_the_last_frame_starts_at_the_end(self):
+        # tarquell's menu holds still for the last seconds of the run: the
+        # file still has a frame within one frame of its end, where a
+        # player seeking to the end and a thumbnailer look.
+        for file_name in ("end.mp4", "end.webm", "end.mkv", "end.gif"):
+            with self.subTest(file=file_name):
+                _, out = self.record("tarquell", file_name, options=["--stop-at=15000"])
+                duration = float(probe(out, "format=duration")["format"]["duration"])
+                frames = probe(out, "frame=best_effort_timestamp_time", "v")["frames"]
+                last = float(frames[-1]["best_effort_timestamp_time"])
+                one_frame = 0.02 if file_name.endswith(".gif") else FRAME_NS / 1e9
+                self.assertAlmostEqual(duration, 15.0, delta=one_frame)
+                self.assertLessEqual(duration - last, one_frame + 1e-5, (last, duration))
+
     def test_gif_of_tarquell_s_start_up_plays_its_fades(self):
         _, gif = self.record("tarquell", "start.gif", options=["--stop-at=15000"])
         info = probe(gif, "stream=width,height:format=duration")
