@@ -113,12 +113,11 @@ class WindowDisplay : public Display {
   bool Open(std::string& error) {
     if (!OpenVideo(error)) return false;
     video_open_ = true;
-    // The picture at the largest whole factor that fits the desktop's
-    // usable area (without its panels), or at one factor.
+    // Sized for the desktop's usable area (without its panels).
     SDL_Rect usable{0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
     int w = 0, h = 0;
-    OpeningWindowSize(usable.w, usable.h, w, h);
+    OpeningWindowSize(usable.w, usable.h, scale_, w, h);
     window_ = SDL_CreateWindow(ProgramName().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                SDL_WINDOW_RESIZABLE);
     if (!window_) {

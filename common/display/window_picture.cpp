@@ -44,11 +44,17 @@ PictureArea PictureAreaIn(int window_width, int window_height, ScaleMode mode) {
   return PictureArea{(window_width - w) / 2, (window_height - h) / 2, w, h};
 }
 
-void OpeningWindowSize(int usable_width, int usable_height, int& width, int& height) {
+void OpeningWindowSize(int usable_width, int usable_height, ScaleMode mode, int& width, int& height) {
   const int one_width = FourByThreeWidth(kTextPictureLines);
-  const int factor = std::max(1, std::min(usable_height / kTextPictureLines, usable_width / one_width));
-  height = kTextPictureLines * factor;
+  const int factor = std::min(usable_height / kTextPictureLines, usable_width / one_width);
+  height = kTextPictureLines * std::max(1, factor);
   width = FourByThreeWidth(height);
+  const bool unknown = usable_width <= 0 || usable_height <= 0;
+  const bool fills = factor >= 1 && height * 3 >= usable_height * 2;
+  if (unknown || fills || mode == ScaleMode::kInteger) return;
+  LargestFourByThree(usable_width * 15 / 16, usable_height * 15 / 16, width, height);
+  width = std::max(1, width);
+  height = std::max(1, height);
 }
 
 void ScaleAxis::Prepare(int source_size, int output_size) {

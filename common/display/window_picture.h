@@ -23,10 +23,15 @@ struct PictureArea {
 // integer mode a window smaller than one factor gets the largest 4:3 area.
 PictureArea PictureAreaIn(int window_width, int window_height, ScaleMode mode);
 
-// The size a window opens at: the 4:3 picture of 400 lines times the
-// largest whole factor that fits in `usable_width` x `usable_height`, or
-// one factor when none does.
-void OpeningWindowSize(int usable_width, int usable_height, int& width, int& height);
+// The size a window opens at on a desktop whose usable area (without its
+// panels) is `usable_width` x `usable_height`: the 4:3 picture of 400
+// lines times the largest whole factor that fits, when that fills at least
+// two thirds of the usable height.  Otherwise (one factor on a 768-line
+// laptop is barely half of it) the largest 4:3 size within 15/16 of the
+// usable width and height, which the sharp scaler fills; in the integer
+// mode the whole factor still, or one factor when none fits.  One factor
+// when the desktop cannot say (0 x 0).
+void OpeningWindowSize(int usable_width, int usable_height, ScaleMode mode, int& width, int& height);
 
 // Pixel layout of the 32-bit output: where each 8-bit component goes.
 struct PixelLayout {

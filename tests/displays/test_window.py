@@ -174,11 +174,18 @@ def stroke_runs(line):
 @unittest.skipIf(MISSING, "skipped: %s not installed" % ", ".join(MISSING))
 class ScreenSizesTest(unittest.TestCase):
     """The window on the screens people have: it opens at the largest whole
-    factor that fits, and once sized to the whole screen (there is no window
+    factor when that fills two thirds of the screen's height, else at 4:3
+    in 15/16 of it, and once sized to the whole screen (there is no window
     manager to maximise it) the fit scaling fills the screen's height at
     4:3 with the headless picture resampled."""
 
-    SCREENS = {(1366, 768): (533, 400), (1920, 1080): (1067, 800), (1024, 768): (533, 400)}
+    # The screen, the scale option and the size the window opens at.
+    # 1920x1080: two factors, 800 lines, fill more than 720 (two thirds).
+    # 1366x768 and 1024x768: one factor, 400 lines, fills less than 512;
+    # 15/16 of 768 is 720, and 960 (720 at 4:3) is within 15/16 of both
+    # widths (1280, 960).
+    SCREENS = [((1366, 768), "fit", (960, 720)), ((1920, 1080), "fit", (1067, 800)),
+               ((1024, 768), "fit", (960, 720)), ((1366, 768), "integer", (533, 400))]
 
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
@@ -200,14 +207,31 @@ class ScreenSizesTest(unittest.TestCase):
         values = dict(line.split("=", 1) for line in shown.split())
         return int(values["WIDTH"]), int(values["HEIGHT"])
 
+    def test_the_window_opens_at_a_whole_factor_or_at_four_by_three_in_the_screen(self):
+        grab = os.path.join(self.tmp.name, "grab.png")
+        for (width, height), scale, opening in self.SCREENS:
+            with self.subTest(screen="%dx%d" % (width, height), scale=scale):
+                xserver = XServer("%dx%dx24" % (width, height))
+                self.addCleanup(xserver.close)
+                proc, window = self.start(xserver, "--scale=" + scale)
+                self.assertEqual(self.geometry(xserver, window), opening)
+                # The picture fills the window, drawn by the sharp scaler.
+                rect = (0, 0) + opening
+                shown = xserver.grab_until(window, grab, lambda g: max(difference(g, self.own, rect)) < 4.0)
+                xserver.type_keys(window, "Escape")
+                proc.wait(timeout=60)
+                self.assertEqual(shown.size, opening)
+                self.assertLess(max(difference(shown, self.own, rect)), 4.0)
+
     def test_the_picture_fills_the_screens_height_at_four_by_three(self):
         grab = os.path.join(self.tmp.name, "grab.png")
-        for (width, height), opening in self.SCREENS.items():
+        for (width, height), scale, _ in self.SCREENS:
+            if scale != "fit":
+                continue
             with self.subTest(screen="%dx%d" % (width, height)):
                 xserver = XServer("%dx%dx24" % (width, height))
                 self.addCleanup(xserver.close)
                 proc, window = self.start(xserver)
-                self.assertEqual(self.geometry(xserver, window), opening)
                 # As a window manager maximises it: the whole screen.
                 xserver.run("xdotool", "windowmove", "--sync", window, "0", "0")
                 xserver.run("xdotool", "windowsize", "--sync", window, str(width), str(height))

@@ -45,20 +45,42 @@ TEST(WindowPictureTest, AreaInEachScaleMode) {
   }
 }
 
-TEST(WindowPictureTest, OpensAtTheLargestWholeFactorThatFits) {
+TEST(WindowPictureTest, OpensAtAWholeFactorOrFifteenSixteenthsOfTheDesktop) {
   const struct {
+    ScaleMode mode;
     int usable_w, usable_h, w, h;
   } cases[] = {
-      {1366, 740, 533, 400},  // a laptop's screen less its panel
-      {1920, 1050, 1067, 800}, {1920, 800, 1067, 800}, {3840, 2100, 2667, 2000},
-      {1024, 768, 533, 400},   {1000, 700, 533, 400},  {500, 300, 533, 400},  // none fits: one factor
-      {0, 0, 533, 400},                                                       // the desktop cannot say
+      // A whole factor that fills two thirds of the height or more.
+      {ScaleMode::kFit, 1920, 1080, 1067, 800},  // 800 of 1080 (720 is two thirds)
+      {ScaleMode::kFit, 1920, 1050, 1067, 800},  // a 1080-line screen less its panel
+      {ScaleMode::kFit, 1920, 800, 1067, 800},
+      {ScaleMode::kFit, 1280, 1024, 1067, 800},
+      {ScaleMode::kFit, 1200, 1200, 1067, 800},  // 800 is exactly two thirds of 1200
+      {ScaleMode::kFit, 3840, 2100, 2667, 2000},
+      // Less than that: the largest 4:3 size in 15/16 of the area.
+      {ScaleMode::kFit, 1366, 768, 960, 720},  // 400 of 768: 720 = 768 * 15/16, 960 = 720 * 4/3
+      {ScaleMode::kFit, 1024, 768, 960, 720},  // 960 = 1024 * 15/16 as well
+      {ScaleMode::kFit, 1366, 740, 924, 693},  // a laptop's screen less its panel
+      {ScaleMode::kFit, 1280, 720, 900, 675},
+      {ScaleMode::kFit, 1201, 1201, 1125, 843},  // 800 falls short of two thirds of 1201
+      {ScaleMode::kFit, 800, 1200, 750, 562},    // narrow: the width decides
+      {ScaleMode::kFit, 500, 300, 375, 281},     // no whole factor fits
+      {ScaleMode::kStretch, 1366, 768, 960, 720},
+      {ScaleMode::kFit, 0, 0, 533, 400},  // the desktop cannot say: one factor
+      // The integer mode keeps whole factors.
+      {ScaleMode::kInteger, 1366, 768, 533, 400},
+      {ScaleMode::kInteger, 1024, 768, 533, 400},
+      {ScaleMode::kInteger, 1920, 1080, 1067, 800},
+      {ScaleMode::kInteger, 500, 300, 533, 400},  // none fits: one factor
+      {ScaleMode::kInteger, 0, 0, 533, 400},
   };
   for (const auto& c : cases) {
     int w = 0, h = 0;
-    OpeningWindowSize(c.usable_w, c.usable_h, w, h);
-    EXPECT_EQ(w, c.w) << c.usable_w << "x" << c.usable_h;
-    EXPECT_EQ(h, c.h) << c.usable_w << "x" << c.usable_h;
+    OpeningWindowSize(c.usable_w, c.usable_h, c.mode, w, h);
+    const auto where = ::testing::Message()
+                       << static_cast<int>(c.mode) << " " << c.usable_w << "x" << c.usable_h;
+    EXPECT_EQ(w, c.w) << where;
+    EXPECT_EQ(h, c.h) << where;
   }
 }
 
