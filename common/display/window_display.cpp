@@ -125,6 +125,7 @@ class WindowDisplay : public Display {
       return false;
     }
     SDL_SetWindowMinimumSize(window_, 320, 240);
+    on_x11_ = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
     start_ns_ = MonotonicNs();
     {
       std::lock_guard<std::mutex> lock(wake_lock_);
@@ -256,7 +257,8 @@ class WindowDisplay : public Display {
         resized_ || !picture_ || previous_.width != frame_.width || previous_.height != frame_.height;
     if (whole) {
       resized_ = false;
-      area_ = PictureAreaIn(surface->w, surface->h, scale_);
+      ShownSize(surface, shown_width_, shown_height_);
+      area_ = PictureAreaIn(shown_width_, shown_height_, scale_);
       if (picture_) SDL_FreeSurface(picture_);
       const Uint32 format = surface->format->BytesPerPixel == 4 ? surface->format->format
                                                                 : static_cast<Uint32>(SDL_PIXELFORMAT_RGB888);
@@ -297,6 +299,36 @@ class WindowDisplay : public Display {
       SDL_UpdateWindowSurfaceRects(window_, &to, 1);
     }
     resend_ = false;
+  }
+
+  // The size of the window as it shows on the screen, within its surface:
+  // the picture fits that, whatever full screen the desktop granted.  SDL
+  // sizes the surface for a full screen it asked for at once, before the
+  // window manager has made it (and where none runs, for good).
+  void ShownSize(const SDL_Surface* surface, int& width, int& height) const {
+    width = surface->w;
+    height = surface->h;
+    int shown_width = 0, shown_height = 0;
+    if (X11WindowSize(window_, shown_width, shown_height)) {
+      width = std::max(1, std::min(width, shown_width));
+      height = std::max(1, std::min(height, shown_height));
+    }
+  }
+
+  // After an event of the window: draws it all again when what shows of
+  // it is no longer the size the picture was drawn for (the window
+  // manager granted a full screen, or gave one back, after SDL had taken
+  // it as done).
+  void NoteShownSize() {
+    if (resized_) return;
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return;
+    int width = 0, height = 0;
+    ShownSize(surface, width, height);
+    if (width != shown_width_ || height != shown_height_) {
+      resized_ = true;
+      shown_.valid = false;
+    }
   }
 
   // Puts the changed cells of the frame on the window: the rectangle that
@@ -420,6 +452,7 @@ class WindowDisplay : public Display {
         } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
           resend_ = true;
         }
+        NoteShownSize();
         break;
       case SDL_KEYDOWN:
         Key(event.key.keysym);
@@ -490,6 +523,13 @@ class WindowDisplay : public Display {
     const bool sdl_full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
     bool full = sdl_full;
     const FullScreenState held = WindowManagerFullScreen(window_);
+    // With nothing on an X desktop that keeps a full screen (no window
+    // manager, or one that knows none), a request for one would go
+    // unanswered: the window covers the screen itself.
+    if (held == FullScreenState::kUnknown && !sdl_full && on_x11_) {
+      CoverScreen(!covering_);
+      return;
+    }
     if (held != FullScreenState::kUnknown) {
       const bool held_full = held == FullScreenState::kFullScreen;
       const bool answered =
@@ -514,6 +554,26 @@ class WindowDisplay : public Display {
     // window manager), SDL would otherwise keep drawing for the screen's
     // size into a window that never grew.
     if (full && windowed_width_ > 0) SDL_SetWindowSize(window_, windowed_width_, windowed_height_);
+    resized_ = true;
+    shown_.valid = false;
+  }
+
+  // Full screen where nothing on the desktop makes one: the window moved
+  // and sized to its screen, or back to where it was and its size.  With
+  // no window manager the X server does both at once.
+  void CoverScreen(bool cover) {
+    if (cover) {
+      SDL_Rect screen{0, 0, 0, 0};
+      if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &screen) != 0) return;
+      SDL_GetWindowPosition(window_, &covered_.x, &covered_.y);
+      SDL_GetWindowSize(window_, &covered_.w, &covered_.h);
+      SDL_SetWindowPosition(window_, screen.x, screen.y);
+      SDL_SetWindowSize(window_, screen.w, screen.h);
+    } else {
+      SDL_SetWindowSize(window_, covered_.w, covered_.h);
+      SDL_SetWindowPosition(window_, covered_.x, covered_.y);
+    }
+    covering_ = cover;
     resized_ = true;
     shown_.valid = false;
   }
@@ -562,7 +622,10 @@ class WindowDisplay : public Display {
   }
 
   ScaleMode scale_;
+  bool on_x11_ = false;
   int windowed_width_ = 0, windowed_height_ = 0;  // the size before full screen
+  bool covering_ = false;                         // the window covers the screen by itself
+  SDL_Rect covered_{0, 0, 0, 0};                  // and where it was before, at what size
   bool asked_full_ = false;                       // what the last Alt+Enter asked for
   int64_t asked_ns_ = 0;                          // and when
   bool answered_ = true;                          // the window manager has done it
@@ -570,6 +633,7 @@ class WindowDisplay : public Display {
   SDL_Window* window_ = nullptr;
   SDL_Surface* picture_ = nullptr;  // the scaled picture, in the window's pixel format
   PictureArea area_;
+  int shown_width_ = 0, shown_height_ = 0;  // what showed of the window when area_ was placed
   PixelLayout layout_;
   PictureScaler scaler_;
   HeldKeys held_;

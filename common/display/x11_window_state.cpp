@@ -1,6 +1,6 @@
-// The window's full-screen state read from the X server: kept apart from
-// the window display, since Xlib's names (Display, Window) clash with the
-// package's own.
+// The window's full-screen state and its size read from the X server:
+// kept apart from the window display, since Xlib's names (Display, Window)
+// clash with the package's own.
 #include "x11_window_state.h"
 
 #include <SDL.h>
@@ -9,6 +9,16 @@
 #include <X11/Xlib.h>
 
 namespace {
+
+// The X server and the window of an SDL window; false off X11.
+bool X11Of(SDL_Window* window, ::Display*& display, ::Window& x_window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  display = info.info.x11.display;
+  x_window = info.info.x11.window;
+  return true;
+}
 
 // True when the property `name` of `window` is a list of atoms holding
 // `wanted`.
@@ -33,11 +43,9 @@ bool ListHolds(::Display* display, ::Window window, Atom name, Atom wanted) {
 }  // namespace
 
 FullScreenState WindowManagerFullScreen(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-    return FullScreenState::kUnknown;
-  ::Display* display = info.info.x11.display;
+  ::Display* display = nullptr;
+  ::Window x_window = None;
+  if (!X11Of(window, display, x_window)) return FullScreenState::kUnknown;
   // Atoms that no client has named yet cannot be held by anything.
   const Atom supported = XInternAtom(display, "_NET_SUPPORTED", True);
   const Atom state = XInternAtom(display, "_NET_WM_STATE", True);
@@ -46,6 +54,17 @@ FullScreenState WindowManagerFullScreen(SDL_Window* window) {
   // A window manager that keeps the state says so on the root window.
   if (!ListHolds(display, DefaultRootWindow(display), supported, fullscreen))
     return FullScreenState::kUnknown;
-  return ListHolds(display, info.info.x11.window, state, fullscreen) ? FullScreenState::kFullScreen
-                                                                     : FullScreenState::kWindowed;
+  return ListHolds(display, x_window, state, fullscreen) ? FullScreenState::kFullScreen
+                                                         : FullScreenState::kWindowed;
+}
+
+bool X11WindowSize(SDL_Window* window, int& width, int& height) {
+  ::Display* display = nullptr;
+  ::Window x_window = None;
+  if (!X11Of(window, display, x_window)) return false;
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display, x_window, &attributes) == 0) return false;
+  width = attributes.width;
+  height = attributes.height;
+  return true;
 }

@@ -278,22 +278,46 @@ class ScreenSizesTest(unittest.TestCase):
             self.assertAlmostEqual(weight, width * scale, delta=0.1,
                                    msg="stroke at %d, %d dots wide" % (start, width))
 
-    def test_alt_enter_twice_gives_the_picture_back_exactly(self):
-        xserver = XServer("1366x768x24")
-        self.addCleanup(xserver.close)
-        proc, window = self.start(xserver)
+    def test_alt_enter_shows_the_whole_picture_and_twice_gives_it_back_exactly(self):
+        # (the desktop, the window's size at full screen)
+        desktops = [
+            # No window manager: the window covers the screen itself.
+            ("no window manager", (1366, 768)),
+            # The root window says full screen is kept, but nothing grants
+            # it: the window stays as it was, whatever SDL takes for done.
+            ("full screen claimed, never granted", (960, 720)),
+        ]
         grab = os.path.join(self.tmp.name, "grab.png")
-        before = xserver.grab_until(window, grab, lambda g: max(difference(g, self.own)) < 4.0)
-        xserver.type_keys(window, "alt+Return")
-        # Without a window manager nothing may change; with one the window
-        # fills the screen.  Either way the way back is exact.
-        xserver.grab_until(window, grab, lambda g: g.size != before.size, timeout=3)
-        xserver.type_keys(window, "alt+Return")
-        after = xserver.grab_until(window, grab, lambda g: g.size == before.size and g.tobytes() == before.tobytes())
-        xserver.type_keys(window, "Escape")
-        proc.wait(timeout=60)
-        self.assertEqual(after.size, before.size)
-        self.assertEqual(after.tobytes(), before.tobytes())
+        for desktop, full_size in desktops:
+            with self.subTest(desktop=desktop):
+                xserver = XServer("1366x768x24")
+                self.addCleanup(xserver.close)
+                if full_size != xserver.screen:
+                    if missing_tools("xprop"):
+                        self.skipTest("skipped: xprop not installed")
+                    xserver.run("xprop", "-root", "-f", "_NET_SUPPORTED", "32a", "-set", "_NET_SUPPORTED",
+                                "_NET_WM_STATE_FULLSCREEN")
+                proc, window = self.start(xserver)
+                before = xserver.grab_until(window, grab, lambda g: max(difference(g, self.own)) < 1.5)
+                self.assertEqual(before.size, (960, 720))
+                xserver.type_keys(window, "alt+Return")
+                # The whole picture, at 4:3 in what shows of the window.
+                full = xserver.grab_until(window, grab, lambda g: g.size == full_size
+                                          and max(difference(g, self.own)) < 1.5)
+                self.assertEqual(full.size, full_size)
+                self.assertEqual(self.geometry(xserver, window), full_size)
+                self.assertLess(max(difference(full, self.own)), 1.5)
+                xserver.type_keys(window, "alt+Return")
+                after = xserver.grab_until(window, grab, lambda g: g.size == before.size
+                                           and g.tobytes() == before.tobytes())
+                xserver.type_keys(window, "Escape")
+                proc.wait(timeout=60)
+                self.assertEqual(after.size, before.size)
+                self.assertEqual(after.tobytes(), before.tobytes())
+
+    def title(self, xserver, window, expected):
+        """Waits until the window's title is `expected`; true when it was."""
+        return wait_until(lambda: xserver.run("xdotool", "getwindowname", window).strip() == expected)
 
     def test_ctrl_f5_takes_a_numbered_screenshot_and_says_so(self):
         xserver = XServer("1024x768x24")
@@ -359,7 +383,9 @@ MISSING_WM = missing_tools(*XServer.TOOLS, "openbox", "xprop")
 class FullScreenUnderOpenboxTest(unittest.TestCase):
     """Alt+Enter under a window manager flips what the window is: full
     screen or not as the window manager holds it, even when the window
-    manager changed it by itself, and over many presses in a row."""
+    manager changed it by itself, and over many presses in a row; on a
+    laptop's screen the window opens at 4:3 in 15/16 of it, and full screen
+    shows the whole picture."""
 
     # Presses in a row; the count is even, so the window ends as it began.
     PRESSES = 40
@@ -367,7 +393,9 @@ class FullScreenUnderOpenboxTest(unittest.TestCase):
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
         self.addCleanup(self.tmp.cleanup)
-        self.xserver = XServer("1280x1024x24")
+
+    def start_openbox(self, screen):
+        self.xserver = XServer(screen)
         self.addCleanup(self.xserver.close)
         config = os.path.join(self.tmp.name, "rc.xml")
         with open(config, "w") as f:
@@ -385,7 +413,43 @@ class FullScreenUnderOpenboxTest(unittest.TestCase):
         shown = wait_until(lambda: self.full_screen(window) == full)
         self.assertTrue(shown, "after %s the window is %s" % (step, "windowed" if full else "full screen"))
 
+    def start_probe(self):
+        proc = subprocess.Popen([zovar.program("display_probe"), "--display=window", "--keys="],
+                                env=self.xserver.env, cwd=self.tmp.name, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: proc.poll() is None and proc.kill())
+        return proc, self.xserver.find_window("display_probe", proc)
+
+    def test_on_a_laptops_screen_full_screen_shows_the_whole_picture_and_back_exactly(self):
+        self.start_openbox("1366x768x24")
+        own_png = os.path.join(self.tmp.name, "headless.png")
+        zovar.run("display_probe", keys="{Esc}", options=["--snapshot=" + own_png])
+        own = Image.open(own_png).convert("RGB")
+        proc, window = self.start_probe()
+        grab = os.path.join(self.tmp.name, "grab.png")
+        before = self.xserver.grab_until(window, grab, lambda g: max(difference(g, own)) < 1.5)
+        # 960x720, as without a window manager, give or take what the
+        # window manager's frame takes of the screen.
+        self.assertLessEqual(abs(before.width - 960), 8, before.size)
+        self.assertLessEqual(abs(before.height - 720), 8, before.size)
+        self.assertLess(max(difference(before, own)), 1.5)
+        self.xserver.type_keys(window, "alt+Return")
+        self.expect(window, True, "Alt+Enter")
+        full = self.xserver.grab_until(window, grab, lambda g: g.size == (1366, 768)
+                                       and max(difference(g, own)) < 1.5)
+        self.assertEqual(full.size, (1366, 768))
+        self.assertLess(max(difference(full, own)), 1.5)
+        self.xserver.type_keys(window, "alt+Return")
+        self.expect(window, False, "Alt+Enter twice")
+        after = self.xserver.grab_until(window, grab, lambda g: g.size == before.size
+                                        and g.tobytes() == before.tobytes())
+        self.xserver.type_keys(window, "Escape")
+        proc.wait(timeout=60)
+        self.assertEqual(after.size, before.size)
+        self.assertEqual(after.tobytes(), before.tobytes())
+
     def test_alt_enter_follows_what_the_window_is(self):
+        self.start_openbox("1280x1024x24")
         proc = subprocess.Popen([zovar.program("display_probe"), "--display=window", "--keys="],
                                 env=self.xserver.env, cwd=self.tmp.name, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL)
