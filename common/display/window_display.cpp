@@ -11,6 +11,7 @@
 #include <SDL.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -29,6 +30,7 @@
 #include "output_file.h"
 #include "scroll_view.h"
 #include "shown_state.h"
+#include "user_pictures.h"
 #include "vga_render.h"
 #include "window_keys.h"
 #include "window_picture.h"
@@ -587,38 +589,99 @@ class WindowDisplay : public Display {
     answered_ = held != FullScreenState::kUnknown && (held == FullScreenState::kFullScreen) == asked_full_;
   }
 
-  // Writes the picture as shown (the frame last drawn, in its blink
-  // phase) to the first free numbered name in the directory the program
-  // was started in, and says so in the title for a moment.  The name is
-  // taken only by a whole picture: one that could not be written leaves
-  // no file and its number free.
+  // Writes the picture as the window shows it (the frame last drawn, in
+  // its blink phase, scaled to the picture's area at the window's size
+  // now) to the first free numbered name in the directory the program was
+  // started in, or in the user's pictures folder when that directory
+  // takes no files, and says so in the title for a moment.  The name is
+  // taken only by a whole picture: one that could not be written leaves no
+  // file and its number free.
   void TakeScreenshot() {
     if (frame_.rgb.empty()) RenderFrame(CurrentVideo(), BlinkOn(), frame_);
+    Frame shot;
+    ShownPicture(shot);
     std::string error = "no free name";
-    std::string name;
-    OutputFile file;
     bool begun = false;
-    for (int number = 1; number <= 9999 && name.empty(); ++number) {
-      char candidate[64];
-      std::snprintf(candidate, sizeof candidate, "%s-%03d.png", ProgramName().c_str(), number);
-      const std::string path = PathFromStartDirectory(candidate);
-      struct stat st;
-      if (lstat(path.c_str(), &st) == 0 || errno != ENOENT) continue;
-      if (!begun) {
-        if (!file.Open(path, error) || !WritePng(frame_, file.Stream(), error)) break;
-        begun = true;
-      }
-      bool taken = false;
-      if (file.CommitNew(path, taken, error)) {
-        name = candidate;
-      } else if (!taken) {
-        break;
+    const std::string start = PathFromStartDirectory(".");
+    std::string folder, name;
+    if (access(start.c_str(), W_OK | X_OK) == 0) {
+      name = SaveNumbered(shot, "", begun, error);
+    }
+    // Where nothing could even be begun, the pictures folder serves, and
+    // the title names it.
+    if (name.empty() && !begun) {
+      folder = ScreenshotFolder();
+      if (folder.empty()) {
+        error = "the start directory takes no files and there is no home folder";
+      } else {
+        name = SaveNumbered(shot, folder, begun, error);
       }
     }
     const std::string title = name.empty() ? ProgramName() + " (no screenshot: " + error + ")"
-                                           : ProgramName() + " (screenshot " + name + ")";
+                                           : ProgramName() + " (screenshot " + folder + name + ")";
     SDL_SetWindowTitle(window_, title.c_str());
     title_until_ns_ = MonotonicNs() + kScreenshotTitleNs;
+  }
+
+  // The picture's area as the window shows it now, drawn from the frame by
+  // the window's sharp scaler.
+  void ShownPicture(Frame& shot) {
+    PictureArea area = area_;
+    if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
+      int width = 0, height = 0;
+      ShownSize(surface, width, height);
+      area = PictureAreaIn(width, height, scale_);
+    }
+    std::vector<uint32_t> pixels(static_cast<size_t>(area.width) * area.height);
+    PictureScaler scaler;
+    scaler.Scale(frame_, area.width, area.height, 0, area.height - 1, pixels.data(), area.width * 4,
+                 PixelLayout{16, 8, 0});
+    shot.width = area.width;
+    shot.height = area.height;
+    shot.rgb.resize(pixels.size() * 3);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      shot.rgb[i * 3] = static_cast<uint8_t>(pixels[i] >> 16);
+      shot.rgb[i * 3 + 1] = static_cast<uint8_t>(pixels[i] >> 8);
+      shot.rgb[i * 3 + 2] = static_cast<uint8_t>(pixels[i]);
+    }
+  }
+
+  // The folder for screenshots when the start directory takes none: the
+  // user's pictures folder where it is one the program may write in, else
+  // the home folder.  Ends with a slash; empty without a home folder.
+  static std::string ScreenshotFolder() {
+    std::string folder = UserPicturesFolder();
+    if (folder.empty()) return folder;
+    struct stat st;
+    const bool usable =
+        stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(folder.c_str(), W_OK | X_OK) == 0;
+    if (!usable) folder = std::getenv("HOME");
+    if (folder.back() != '/') folder.push_back('/');
+    return folder;
+  }
+
+  // Writes `shot` under the first free PROGRAM-NNN.png in `folder` (the
+  // start directory when empty) and returns the name taken, or "" with
+  // `error` set.  `begun` says whether a file could be begun there at all.
+  static std::string SaveNumbered(const Frame& shot, const std::string& folder, bool& begun,
+                                  std::string& error) {
+    OutputFile file;
+    for (int number = 1; number <= 9999; ++number) {
+      char candidate[64];
+      std::snprintf(candidate, sizeof candidate, "%s-%03d.png", ProgramName().c_str(), number);
+      const std::string path = folder.empty() ? PathFromStartDirectory(candidate) : folder + candidate;
+      struct stat st;
+      if (lstat(path.c_str(), &st) == 0 || errno != ENOENT) continue;
+      if (!begun) {
+        if (!file.Open(path, error)) return "";
+        begun = true;
+        if (!WritePng(shot, file.Stream(), error)) return "";
+      }
+      bool taken = false;
+      if (file.CommitNew(path, taken, error)) return candidate;
+      if (!taken) return "";
+    }
+    return "";
   }
 
   ScaleMode scale_;

@@ -6,6 +6,7 @@ import json
 import math
 import os
 import resource
+import shutil
 import subprocess
 import tempfile
 import unittest
@@ -325,15 +326,18 @@ class ScreenSizesTest(unittest.TestCase):
         dump = os.path.join(self.tmp.name, "dump.json")
         # Relative names are the start directory's, wherever the program is.
         proc, window = self.start(xserver, "--dump=dump.json")
+        grab = os.path.join(self.tmp.name, "grab.png")
+        shown = xserver.grab_until(window, grab, lambda g: max(difference(g, self.own)) < 1.5)
+        self.assertEqual(shown.size, (960, 720))
         for number in (1, 2):
             xserver.type_keys(window, "ctrl+F5")
             name = "display_probe-%03d.png" % number
-            titled = wait_until(lambda: xserver.run("xdotool", "search", "--name",
-                                                    r"^display_probe \(screenshot %s\)$" % name).split())
-            self.assertTrue(titled, "the title never named " + name)
+            self.assertTrue(self.title(xserver, window, "display_probe (screenshot %s)" % name),
+                            "the title never named " + name)
             path = os.path.join(self.tmp.name, name)
             self.assertTrue(wait_until(lambda: os.path.exists(path)))
-            self.assertEqual(Image.open(path).convert("RGB").tobytes(), self.own.tobytes())
+            # The picture as the window shows it, dot for dot.
+            self.assertEqual(Image.open(path).convert("RGB").tobytes(), shown.tobytes())
         # The title goes back to the program's name.
         self.assertTrue(wait_until(lambda: xserver.run("xdotool", "search", "--name", "^display_probe$").split(),
                                    timeout=20))
@@ -342,28 +346,118 @@ class ScreenSizesTest(unittest.TestCase):
         # The program saw no key.
         self.assertEqual(listed_keys(dump), "")
 
+    def test_a_screenshot_is_the_picture_at_the_windows_size_then(self):
+        xserver = XServer("1024x768x24")
+        self.addCleanup(xserver.close)
+        # (the window's size, the picture's area in it) in each scaling
+        cases = [("fit", (900, 500), (116, 0, 667, 500)), ("integer", (700, 500), (83, 50, 533, 400)),
+                 ("stretch", (700, 600), (0, 0, 700, 600)), ("fit", (640, 700), (0, 110, 640, 480))]
+        grab = os.path.join(self.tmp.name, "grab.png")
+        for number, (scale, size, rect) in enumerate(cases, 1):
+            with self.subTest(scale=scale, size=size):
+                proc, window = self.start(xserver, "--scale=" + scale)
+                xserver.run("xdotool", "windowsize", "--sync", window, *map(str, size))
+                x, y, w, h = rect
+                shown = xserver.grab_until(window, grab, lambda g: g.size == size
+                                           and max(difference(g, self.own, rect)) < 4.0)
+                xserver.type_keys(window, "ctrl+F5")
+                name = "display_probe-%03d.png" % number
+                self.assertTrue(self.title(xserver, window, "display_probe (screenshot %s)" % name))
+                xserver.type_keys(window, "Escape")
+                proc.wait(timeout=60)
+                shot = Image.open(os.path.join(self.tmp.name, name)).convert("RGB")
+                self.assertEqual(shot.size, (w, h))
+                self.assertEqual(shot.tobytes(), shown.crop((x, y, x + w, y + h)).tobytes())
+
     def test_a_screenshot_the_disk_will_not_take_leaves_no_file_and_its_number_free(self):
         xserver = XServer("1024x768x24")
         self.addCleanup(xserver.close)
         proc, window = self.start(xserver)
+        grab = os.path.join(self.tmp.name, "grab.png")
+        shown = xserver.grab_until(window, grab, lambda g: max(difference(g, self.own)) < 1.5)
         before = sorted(os.listdir(self.tmp.name))
         # Past a file-size limit a write fails as on a full disk.
         resource.prlimit(proc.pid, resource.RLIMIT_FSIZE, (1024, resource.RLIM_INFINITY))
         xserver.type_keys(window, "ctrl+F5")
-        titled = wait_until(lambda: xserver.run("xdotool", "search", "--name",
-                                                r"^display_probe \(no screenshot: File too large\)$").split())
-        self.assertTrue(titled, "the title never said the screenshot failed")
+        self.assertTrue(self.title(xserver, window, "display_probe (no screenshot: File too large)"),
+                        "the title never said the screenshot failed")
         self.assertEqual(sorted(os.listdir(self.tmp.name)), before)
         resource.prlimit(proc.pid, resource.RLIMIT_FSIZE, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
         xserver.type_keys(window, "ctrl+F5")
         name = "display_probe-001.png"
-        titled = wait_until(lambda: xserver.run("xdotool", "search", "--name",
-                                                r"^display_probe \(screenshot %s\)$" % name).split())
-        self.assertTrue(titled, "the title never named " + name)
+        self.assertTrue(self.title(xserver, window, "display_probe (screenshot %s)" % name),
+                        "the title never named " + name)
         self.assertEqual(sorted(os.listdir(self.tmp.name)), sorted(before + [name]))
-        self.assertEqual(Image.open(os.path.join(self.tmp.name, name)).convert("RGB").tobytes(), self.own.tobytes())
+        self.assertEqual(Image.open(os.path.join(self.tmp.name, name)).convert("RGB").tobytes(), shown.tobytes())
         xserver.type_keys(window, "Escape")
         proc.wait(timeout=60)
+
+    def read_only_directory(self):
+        """A directory nobody may create files in, root included: root may
+        write in any folder whatever its permissions, but not in a process's
+        folder in /proc.  Anyone else gets a folder without write permission."""
+        if os.geteuid() != 0:
+            folder = os.path.join(self.tmp.name, "read-only")
+            os.mkdir(folder, 0o555)
+            self.addCleanup(os.chmod, folder, 0o755)
+        else:
+            folder = "/proc/self"
+        self.assertFalse(os.access(folder, os.W_OK), folder + " takes files")
+        return folder
+
+    def test_from_a_read_only_start_directory_the_screenshot_goes_to_the_pictures_folder(self):
+        home = os.path.join(self.tmp.name, "home")
+        config = os.path.join(self.tmp.name, "config")
+        os.makedirs(os.path.join(home, ".config"))
+        os.makedirs(os.path.join(home, "Bilder"))
+        os.makedirs(os.path.join(home, "Elsewhere"))
+        os.makedirs(config)
+        own_file = os.path.join(home, ".config", "user-dirs.dirs")
+        with open(own_file, "w") as f:
+            f.write('XDG_DESKTOP_DIR="$HOME/Desktop"\nXDG_PICTURES_DIR="$HOME/Bilder"\n')
+        with open(os.path.join(config, "user-dirs.dirs"), "w") as f:
+            f.write('XDG_PICTURES_DIR="$HOME/Elsewhere"\n')
+        # (the environment's XDG_CONFIG_HOME, whether ~/.config has the file,
+        # the folder the screenshot goes to)
+        cases = [(None, True, os.path.join(home, "Bilder")),
+                 (config, True, os.path.join(home, "Elsewhere")),
+                 (None, False, home)]
+        start = self.read_only_directory()
+        xserver = XServer("1366x768x24")
+        self.addCleanup(xserver.close)
+        grab = os.path.join(self.tmp.name, "grab.png")
+        for config_home, has_file, folder in cases:
+            with self.subTest(config_home=config_home, has_file=has_file):
+                if not has_file:
+                    os.rename(own_file, own_file + ".away")
+                    self.addCleanup(os.rename, own_file + ".away", own_file)
+                env = dict(xserver.env, HOME=home)
+                env.pop("XDG_CONFIG_HOME", None)
+                env.pop("XDG_PICTURES_DIR", None)
+                if config_home:
+                    env["XDG_CONFIG_HOME"] = config_home
+                if shutil.which("xdg-user-dir"):
+                    # The folder is the one xdg-user-dir names.
+                    named = subprocess.run(["xdg-user-dir", "PICTURES"], env=env, capture_output=True, text=True)
+                    self.assertEqual(named.stdout.strip(), folder.rstrip("/"))
+                proc = subprocess.Popen([zovar.program("display_probe"), "--display=window", "--keys="], env=env,
+                                        cwd=start, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                self.addCleanup(lambda: proc.poll() is None and proc.kill())
+                window = xserver.find_window("display_probe", proc)
+                shown = xserver.grab_until(window, grab, lambda g: max(difference(g, self.own)) < 1.5)
+                before = set(os.listdir(folder))
+                xserver.type_keys(window, "ctrl+F5")
+                path = os.path.join(folder, "display_probe-001.png")
+                self.assertTrue(self.title(xserver, window, "display_probe (screenshot %s)" % path),
+                                "the title never named " + path)
+                xserver.type_keys(window, "Escape")
+                proc.wait(timeout=60)
+                self.assertEqual(set(os.listdir(folder)) - before, {"display_probe-001.png"})
+                shot = Image.open(path).convert("RGB")
+                # At 4:3, as the window showed it.
+                self.assertEqual(shot.size, (960, 720))
+                self.assertEqual(shot.tobytes(), shown.tobytes())
+                os.remove(path)
 
 
 # openbox with one key of its own: Super+F toggles the focused window's
