@@ -107,12 +107,11 @@ class Outcome:
             end, frames = recorded_end(self.path)
             run_s = self.dump["time_ms"] / 1000
             # The last picture lasts until the run's end (GIF counts
-            # hundredths, and merges pictures closer than two of them).
-            # Matroska's one duration also covers the sound, which on a
-            # real-time display holds what the audio device took ahead.
-            slack = 2 * FRAME_S + 0.02
-            if kill.name == "musintro" and kill.display != "headless" and kill.extension in ("mkv", "webm"):
-                slack = 0.1
+            # hundredths, and merges pictures closer than two of them).  On
+            # a real-time display the clock goes on while the recording is
+            # finished, before the dump reads it, and Matroska's one
+            # duration also covers the sound the audio device took ahead.
+            slack = 2 * FRAME_S + 0.02 if kill.display == "headless" else 0.15
             if frames == 0 or abs(end - run_s) > slack:
                 found.append("the recording ends at %.3f s with %d frames, the run at %.3f s" % (end, frames, run_s))
             return found
