@@ -6,9 +6,11 @@
 #include <cstring>
 #include <string>
 
+#include "host.h"
 #include "host_displays.h"
 #include "output_file.h"
 #include "png_writer.h"
+#include "sauce.h"
 #include "vga_render.h"
 
 namespace {
@@ -20,6 +22,59 @@ void Hex(std::string& out, const uint8_t* bytes, size_t count) {
     out.push_back(kDigits[bytes[i] >> 4]);
     out.push_back(kDigits[bytes[i] & 15]);
   }
+}
+
+// `text` as a JSON string.
+void JsonString(std::string& out, const std::string& text) {
+  out += '"';
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
+// The SAUCE record of the file the program has open, as the dump's
+// "sauce" object, or "null".
+std::string SauceJson() {
+  Sauce sauce;
+  const std::string viewed = HostFileBeingRead();
+  if (viewed.empty() || !ReadSauceFile(viewed, sauce)) return "null";
+  std::string json = "{\"title\":";
+  JsonString(json, sauce.title);
+  json += ",\"author\":";
+  JsonString(json, sauce.author);
+  json += ",\"group\":";
+  JsonString(json, sauce.group);
+  json += ",\"date\":";
+  if (sauce.date.empty()) {
+    json += "null";
+  } else {
+    JsonString(json, sauce.date);
+  }
+  json += ",\"file_size\":" + std::to_string(sauce.file_size);
+  json += std::string(",\"file_size_sound\":") + (sauce.file_size_sound ? "true" : "false");
+  json += ",\"data_type\":" + std::to_string(sauce.data_type);
+  json += ",\"file_type\":" + std::to_string(sauce.file_type);
+  json += ",\"info\":[";
+  for (int i = 0; i < 4; ++i) json += (i ? "," : "") + std::to_string(sauce.info[i]);
+  json += "],\"flags\":" + std::to_string(sauce.flags);
+  json += ",\"font\":";
+  JsonString(json, sauce.font);
+  json += ",\"comments\":[";
+  for (size_t i = 0; i < sauce.comments.size(); ++i) {
+    if (i) json += ',';
+    JsonString(json, sauce.comments[i]);
+  }
+  return json + "]}";
 }
 
 }  // namespace
@@ -51,7 +106,8 @@ void WriteDump(const std::string& path, int code) {
           ",\"start\":" + std::to_string(video.cursor_start) +
           ",\"end\":" + std::to_string(video.cursor_end) +
           ",\"hidden\":" + ((video.cursor_start & 0x20) ? "true" : "false") + "}";
-  json += ",\"keys_left\":" + std::to_string(ScriptKeysLeft()) + "}\n";
+  json += ",\"keys_left\":" + std::to_string(ScriptKeysLeft());
+  json += ",\"sauce\":" + SauceJson() + "}\n";
   OutputFile file;
   std::string error;
   if (file.Open(path, error)) {

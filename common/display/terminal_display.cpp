@@ -20,6 +20,7 @@
 #include "held_keys.h"
 #include "host_displays.h"
 #include "monotonic_clock.h"
+#include "piece_title.h"
 #include "scroll_view.h"
 #include "shown_state.h"
 #include "terminal_keys.h"
@@ -80,8 +81,14 @@ class TerminalDisplay : public Display {
       painter_.Forget();
       // A terminal that was stopped and continued has lost its modes.
       mouse_known_ = false;
+      shown_title_.clear();
     }
     if (TerminalGivenBack()) return;
+    piece_title_.Update();
+    if (piece_title_.text() != shown_title_) {
+      SetTerminalTitle(piece_title_.text());
+      shown_title_ = piece_title_.text();
+    }
     const ScrollbackState kept = CurrentScrollback();
     view_.Follow(kept);
     const VideoState live = CurrentVideo();
@@ -232,6 +239,9 @@ class TerminalDisplay : public Display {
   // Where the view stood among how many kept rows when the screen was sent.
   size_t shown_back_ = 0, shown_kept_ = 0;
   bool mouse_on_ = false, mouse_known_ = false;
+  // The piece's title, and the one the terminal shows ("": its own).
+  PieceTitle piece_title_;
+  std::string shown_title_;
 };
 
 }  // namespace

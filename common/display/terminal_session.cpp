@@ -17,6 +17,7 @@
 #include "standard_error.h"
 
 // In a sanitizer build the sanitizer catches the crash signals itself.
+#include "piece_title.h"
 #include "sanitizer_build.h"
 
 namespace {
@@ -26,6 +27,12 @@ namespace {
 constexpr char kRestore[] = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1006l\x1b[?1000l\x1b[?1049l";
 // Enters the alternate screen, hides the cursor and clears the screen.
 constexpr char kTake[] = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
+
+// The terminal's own title, kept on its stack while a piece's title shows
+// (XTWINOPS 22 and 23), and given back on every way out.
+constexpr char kPushTitle[] = "\x1b[22;0t";
+constexpr char kPopTitle[] = "\x1b[23;0t";
+volatile sig_atomic_t title_pushed = 0;
 
 // The saved terminal modes, for the restore paths that run in a signal
 // handler or at exit: only async-signal-safe calls touch them.
@@ -63,6 +70,8 @@ void RestoreTerminal() {
   // A terminal handed back for a stop is already as it was.
   if (!given_back) {
     ssize_t ignored = write(STDOUT_FILENO, kRestore, sizeof kRestore - 1);
+    if (title_pushed) ignored = write(STDOUT_FILENO, kPopTitle, sizeof kPopTitle - 1);
+    title_pushed = 0;
     if (left_behind) ignored = write(STDOUT_FILENO, left_behind, left_behind_size);
     (void)ignored;
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_modes);
@@ -80,6 +89,8 @@ void GiveBackTerminal() {
   given_back = 1;
   const int saved_errno = errno;
   ssize_t ignored = write(STDOUT_FILENO, kRestore, sizeof kRestore - 1);
+  if (title_pushed) ignored = write(STDOUT_FILENO, kPopTitle, sizeof kPopTitle - 1);
+  title_pushed = 0;
   (void)ignored;
   tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_modes);
   errno = saved_errno;
@@ -228,6 +239,20 @@ void TerminalChangeSeen() {
   given_back = 0;
   EnterRawMode(TCSADRAIN);
   WriteTerminal(kTake);
+}
+
+void SetTerminalTitle(const std::string& title) {
+  if (!terminal_taken || given_back) return;
+  if (title.empty()) {
+    if (title_pushed) WriteTerminal(kPopTitle);
+    title_pushed = 0;
+    return;
+  }
+  std::string sequence;
+  if (!title_pushed) sequence = kPushTitle;
+  title_pushed = 1;
+  sequence += "\x1b]2;" + TerminalTitleText(title) + "\x1b\\";
+  WriteTerminal(sequence);
 }
 
 void TerminalSize(int& columns, int& lines) {

@@ -36,6 +36,9 @@ bool TerminalChanged();
 void TerminalChangeSeen();
 // The terminal's size in character cells (80 x 25 when it cannot be read).
 void TerminalSize(int& columns, int& lines);
+// Shows `title` as the terminal's title, the terminal's own kept to be
+// given back on every way out; "" gives it back now.
+void SetTerminalTitle(const std::string& title);
 
 // Writes all of `data` to the terminal; false when the terminal has gone.
 bool WriteTerminal(const std::string& data);

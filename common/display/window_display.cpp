@@ -28,6 +28,7 @@
 #include "host_displays.h"
 #include "monotonic_clock.h"
 #include "output_file.h"
+#include "piece_title.h"
 #include "scroll_view.h"
 #include "shown_state.h"
 #include "user_pictures.h"
@@ -138,14 +139,22 @@ class WindowDisplay : public Display {
 
   ~WindowDisplay() override { shutdown(); }
 
+  // The piece's title while one with a record is shown, else the
+  // program's name.
+  std::string WindowTitle() const {
+    return piece_title_.text().empty() ? ProgramName() : piece_title_.text();
+  }
+
   bool real_time() const override { return true; }
 
   void present() override {
     if (!window_) return;
     if (title_until_ns_ && MonotonicNs() >= title_until_ns_) {
       title_until_ns_ = 0;
-      SDL_SetWindowTitle(window_, ProgramName().c_str());
+      SDL_SetWindowTitle(window_, WindowTitle().c_str());
     }
+    // The title names the piece shown while it is open.
+    if (piece_title_.Update() && !title_until_ns_) SDL_SetWindowTitle(window_, WindowTitle().c_str());
     const ScrollbackState kept = CurrentScrollback();
     view_.Follow(kept);
     const VideoState video = view_.Compose(CurrentVideo(), kept, ScrollbackRow);
@@ -693,6 +702,7 @@ class WindowDisplay : public Display {
   int64_t asked_ns_ = 0;                          // and when
   bool answered_ = true;                          // the window manager has done it
   int64_t title_until_ns_ = 0;                    // when the title goes back to the program's name
+  PieceTitle piece_title_;                        // the piece's title while one is shown
   SDL_Window* window_ = nullptr;
   SDL_Surface* picture_ = nullptr;  // the scaled picture, in the window's pixel format
   PictureArea area_;

@@ -2,8 +2,10 @@
 child runs, named after their inputs inside DIR, skipped when up to date,
 hostile pieces failing alone; the pieces' SAUCE records in the pictures'
 text chunks; the progress line and the index page."""
+import json
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -242,6 +244,67 @@ class RenderTest(unittest.TestCase):
         self.assertEqual(found["SVX-GAME.ANS"]["Description"], "seviin")
         self.assertEqual(found["SHD-GRDN.ANS"]["Author"], "Shadow")
         self.assertGreaterEqual(len(found), 16)
+
+
+class TitleTest(unittest.TestCase):
+    """The piece's record in the terminal's title while it is shown, the
+    terminal's own title given back, and in --dump."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="zovar-render-")
+        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
+        # Control bytes that would end the title's sequence and begin
+        # others, and code page 437 above 127.
+        self.record = sauce(title=b"\x1b]2;evil\x07\x1b\\ \x9b", author=b"An\x84", group=b"G\x9d")
+        with open(os.path.join(self.dir, "PIECE.ANS"), "wb") as f:
+            f.write(ART + self.record)
+        with open(os.path.join(self.dir, "PLAIN.ANS"), "wb") as f:
+            f.write(ART)
+
+    def test_the_dump_has_the_record(self):
+        dump = os.path.join(self.dir, "dump.json")
+        for name, expected in (("PIECE.ANS", "\\x1B]2;evil\\x07\\x1B\\ \xa2"), ("PLAIN.ANS", None)):
+            subprocess.run([program("ombrisk"), "--display=headless", "--keys={Enter}", "--idle-limit=0",
+                            "--dump=" + dump, name], cwd=self.dir, capture_output=True, timeout=60)
+            with open(dump) as f:
+                got = json.load(f)["sauce"]
+            if expected is None:
+                self.assertIsNone(got)
+            else:
+                self.assertEqual((got["title"], got["author"], got["group"], got["date"]),
+                                 (expected, "An\xe4", "G\xa5", "1996-02-29"))
+
+    @unittest.skipUnless(shutil.which("tmux"), "no tmux")
+    def test_the_terminal_title_names_the_piece_and_comes_back(self):
+        from displays import Tmux, wait_until
+        command = "printf '\\033]2;own title\\033\\\\'; %s --display=terminal '*.ANS'" % program("ombrisk")
+        with Tmux(self.dir, command, cwd=self.dir, width=100, height=30) as tmux:
+            def title():
+                return tmux.run("display-message", "-p", "#{pane_title}").rstrip("\n")
+            piece = "ombrisk: \\x1B]2;evil\\x07\\x1B\\ \xa2 by An\xe4 of G\xa5"
+            tmux.wait_for("PIECE")
+            self.assertTrue(wait_until(lambda: title() == "own title"), title())
+            tmux.send("Enter")  # PIECE.ANS, the first listed
+            self.assertTrue(wait_until(lambda: title() == piece), title())
+            tmux.send("Escape")  # the drawn piece's key: back to the browser, the piece closed
+            self.assertTrue(wait_until(lambda: title() == "own title"), title())
+            tmux.wait_for(lambda screen: "hello" not in screen, expected="the browser")
+            tmux.send("Down")
+            tmux.send("Enter")  # PLAIN.ANS has no record
+            tmux.wait_for(lambda screen: "hello" in screen, expected="the plain piece")
+            self.assertEqual(title(), "own title")
+            tmux.send("Escape")
+            tmux.wait_for(lambda screen: "hello" not in screen, expected="the browser")
+            tmux.send("Up")
+            tmux.send("Enter")
+            self.assertTrue(wait_until(lambda: title() == piece), title())
+            # Ended while the piece shows: the title comes back too.
+            pid = tmux.run("display-message", "-p", "#{pane_pid}").strip()
+            children = subprocess.run(["pgrep", "-P", pid], capture_output=True, text=True).stdout.split()
+            self.assertEqual(len(children), 1, children)
+            os.kill(int(children[0]), signal.SIGTERM)
+            tmux.wait_for("EXIT=")
+            self.assertEqual(title(), "own title")
 
 
 class ProgressTest(unittest.TestCase):
