@@ -488,6 +488,8 @@ class FfmpegRecorder : public Recorder {
     // Sound encoders start ahead of the first sample (their priming); the
     // containers say so themselves, and the pictures keep their moments.
     output_->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
+    for (const auto& [key, value] : settings_.metadata)
+      av_dict_set(&output_->metadata, key.c_str(), value.c_str(), 0);
     const int code = avformat_write_header(output_, &options);
     av_dict_free(&options);
     if (code < 0) {

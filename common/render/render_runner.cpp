@@ -191,6 +191,24 @@ std::string KeyScript(const RenderOptions& o) {
   return keys + "{Enter}";
 }
 
+// The video's tags from the piece's SAUCE record, one "key=value" a line
+// (the record's text holds no line ends: its control bytes are escaped).
+std::string VideoTags(const std::string& piece) {
+  Sauce sauce;
+  if (!ReadSauceFile(piece, sauce)) return "";
+  std::string tags;
+  auto tag = [&tags](const char* key, const std::string& value) {
+    if (!value.empty()) tags += std::string(key) + "=" + value + "\n";
+  };
+  tag("title", sauce.title);
+  tag("artist", sauce.author);
+  std::string comment = sauce.group;
+  if (!sauce.date.empty()) comment += (comment.empty() ? "" : ", ") + sauce.date;
+  tag("comment", comment);
+  tag("date", sauce.date);
+  return tags;
+}
+
 bool NewerThan(const std::string& output, const struct stat& input) {
   struct stat st;
   if (stat(output.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
@@ -497,12 +515,14 @@ class Runner {
     std::vector<std::string> env_text;
     for (char** e = environ; *e; ++e) {
       const std::string_view entry = *e;
-      if (entry.starts_with("ZOVAR_RENDER_SETTINGS=") || entry.starts_with("ZOVAR_DEFLATE_THREADS="))
+      if (entry.starts_with("ZOVAR_RENDER_SETTINGS=") || entry.starts_with("ZOVAR_DEFLATE_THREADS=") ||
+          entry.starts_with("ZOVAR_RECORD_METADATA="))
         continue;
       env_text.emplace_back(entry);
     }
     env_text.push_back("ZOVAR_RENDER_SETTINGS=" + settings_);
     env_text.push_back("ZOVAR_DEFLATE_THREADS=" + std::to_string(threads_));
+    if (!p.video.empty()) env_text.push_back("ZOVAR_RECORD_METADATA=" + VideoTags(p.input));
     std::vector<char*> envp;
     envp.reserve(env_text.size() + 1);
     for (std::string& e : env_text) envp.push_back(e.data());

@@ -7,7 +7,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "host_displays.h"
 #include "host_options.h"
@@ -102,6 +106,29 @@ void CatchEndingSignals() {
 
 }  // namespace
 
+namespace {
+
+// The recording's tags that ombrisk's render hands its runs, one
+// "key=value" a line in ZOVAR_RECORD_METADATA.
+std::vector<std::pair<std::string, std::string>> RecordMetadata() {
+  std::vector<std::pair<std::string, std::string>> tags;
+  const char* text = std::getenv("ZOVAR_RECORD_METADATA");
+  if (!text) return tags;
+  const std::string_view all = text;
+  size_t start = 0;
+  while (start < all.size()) {
+    size_t end = all.find('\n', start);
+    if (end == std::string_view::npos) end = all.size();
+    const std::string_view line = all.substr(start, end - start);
+    const size_t eq = line.find('=');
+    if (eq != std::string_view::npos && eq > 0) tags.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+    start = end + 1;
+  }
+  return tags;
+}
+
+}  // namespace
+
 int RunProgram(int argc, char** argv, const char* name, ProgramBody body, const char* usage, int music_rate) {
   HostOptions options;
   std::vector<std::string> args;
@@ -116,6 +143,7 @@ int RunProgram(int argc, char** argv, const char* name, ProgramBody body, const 
   // A run that records loads the recorder now, before anything runs.
   RecordSettings record = options.record;
   record.sound_rate = music_rate;
+  record.metadata = RecordMetadata();
   const RecorderModule* recorder = nullptr;
   if (!record.path.empty()) {
     recorder = LoadRecorderModule(error);

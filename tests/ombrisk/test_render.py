@@ -207,6 +207,31 @@ class RenderTest(unittest.TestCase):
                     self.assertEqual(without_settings(os.path.join(self.dir, "out/art", name + ".png")),
                                      without_settings(os.path.join(self.dir, "one.png")), name)
 
+    @unittest.skipUnless(shutil.which("ffprobe"), "no ffprobe")
+    def test_a_video_of_the_piece_drawing_with_its_record(self):
+        self.write("art/piece.ans", ART * 40 + sauce())
+        self.write("art/plain.ans", ART * 40)
+        status, out, err = render(["--render=out", "--render-video=mp4", "--speed=allegro", "art"], self.dir)
+        self.assertEqual(status, 0, err)
+        for name, tags in (("piece.ans", {"title": "Title", "artist": "Author", "comment": "Group, 1996-02-29"}),
+                           ("plain.ans", {})):
+            probe = subprocess.run(["ffprobe", "-v", "error", "-of", "json", "-show_entries", "format",
+                                    os.path.join(self.dir, "out/art", name + ".mp4")],
+                                   capture_output=True, text=True, timeout=60)
+            found = json.loads(probe.stdout)["format"]
+            # About a millisecond a character: the drawing takes more than
+            # a second of the recording.
+            self.assertGreater(float(found["duration"]), 1.5, name)
+            got = found.get("tags", {})
+            self.assertEqual({k: got.get(k) for k in tags}, tags, got)
+            if not tags:
+                self.assertNotIn("title", got)
+        self.assertEqual(render(["--render=out", "--render-video=mp4", "--speed=allegro", "art"], self.dir)[1],
+                         "ombrisk: 0 rendered, 2 skipped, 0 failed\n")
+        os.remove(os.path.join(self.dir, "out/art/plain.ans.mp4"))
+        self.assertEqual(render(["--render=out", "--render-video=mp4", "--speed=allegro", "art"], self.dir)[1],
+                         "ombrisk: 1 rendered, 1 skipped, 0 failed\n")
+
     def test_the_record_goes_into_the_pictures(self):
         cases = [
             ("plain", ART + sauce(), {"Title": "Title", "Author": "Author", "Description": "Group, 1996-02-29"}),

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 // How the window's picture fills the window (--scale).
 enum class ScaleMode {
@@ -40,4 +42,7 @@ struct RecordSettings {
   // The rate of the music the program plays (0: it plays none); the
   // runtime sets it from what the program says, not an option.
   int sound_rate = 0;
+  // The recording's tags (title, artist, comment, date), in UTF-8: what
+  // ombrisk's render knows of a piece from its SAUCE record.
+  std::vector<std::pair<std::string, std::string>> metadata;
 };
