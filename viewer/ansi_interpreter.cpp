@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -356,6 +357,15 @@ void draw_through_pointer(const DisplayOperations& d, int row, int column, uint8
   d.draw(d, row, column, character, attribute);
 }
 
+// Whether a drawing operation writes text cells, which the run path can
+// write many at a time.  Told by matching the operation as a template
+// argument: comparing function pointers is not a constant expression in
+// every build (gcc's sanitizer builds refuse it).
+template <DrawOperation Draw>
+struct DrawsCells : std::false_type {};
+template <>
+struct DrawsCells<draw_cell> : std::true_type {};
+
 // The drawing rule: scroll in the pending row first, draw, pace, poll the
 // keyboard, advance (wrapping onto the pending row without scrolling).
 // With the machine's own poll, whose answer is mostly known without a
@@ -590,7 +600,7 @@ template <DrawOperation Draw, bool MachinePoll>
     switch (hot.parser) {
       case Parser::ground: {
 #if defined(__SSE2__)
-        if constexpr (Draw == draw_cell && std::endian::native == std::endian::little) {
+        if constexpr (DrawsCells<Draw>::value && std::endian::native == std::endian::little) {
           if (pace == nullptr && (MachinePoll || key_waiting == nullptr) && end - at >= 18) {
             const Stretch stretch = draw_text_stretch<MachinePoll>(hot, state, display, at, end);
             hot = stretch.hot;
