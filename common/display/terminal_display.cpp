@@ -36,15 +36,20 @@ constexpr int kWheelRows = 3;
 constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1006h";
 constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1000l";
 
+// How long an 80 x 50 screen drawn in half blocks says so on the top line.
+constexpr int64_t kHalfBlockNoticeNs = 5000 * kNsPerMs;
+
 // The scrolled-back view's indicator: a thumb of half blocks in the last
-// shown column, where the view stands among all the rows there are to see.
-void PaintIndicator(TerminalPicture& picture, int rows, size_t back, size_t kept_rows) {
+// shown column, beside the rows shown, where the view stands among all the
+// rows there are to see.
+void PaintIndicator(TerminalPicture& picture, const TextLayout& layout, size_t back, size_t kept_rows) {
+  const int rows = std::min(layout.lines_needed - layout.first_row, picture.lines - layout.top);
   int first = 0, end = 0;
   ScrollView::Thumb(back, kept_rows, rows, rows, first, end);
   const int column = picture.left + picture.width - 1;
   for (int row = first; row < end && row < rows; ++row) {
-    if (!picture.Covers(column, row)) continue;
-    TerminalCell& cell = picture.Cell(column, row);
+    if (!picture.Covers(column, layout.top + row)) continue;
+    TerminalCell& cell = picture.Cell(column, layout.top + row);
     cell.character = U'\u2590';
     cell.fg = Rgb{0xC0, 0xC0, 0xC0};
   }
@@ -104,14 +109,19 @@ class TerminalDisplay : public Display {
     // terminal blinks its cursor itself), so a still screen is never sent
     // again.
     const bool blink_on = BlinkOn() || !HasBlinkingText(video);
-    const bool moved = view_.back() != shown_back_ || (!view_.live() && kept.rows != shown_kept_);
+    const bool explain = ExplainHalfBlocks(video);
+    const bool moved = view_.back() != shown_back_ || (!view_.live() && kept.rows != shown_kept_) ||
+                       explain != shown_explaining_;
     if (SameAsShown(shown_, video, blink_on) && !moved) return;
     Remember(shown_, video, blink_on);
     shown_back_ = view_.back();
     shown_kept_ = kept.rows;
+    shown_explaining_ = explain;
     blinking_ = HasBlinkingText(video);
-    TerminalPicture picture = PaintCells(video, blink_on, columns_, lines_);
-    if (!view_.live()) PaintIndicator(picture, std::min(video.rows, lines_), view_.back(), kept.rows);
+    TerminalPicture picture = PaintCells(video, blink_on, columns_, lines_, explain);
+    if (!view_.live() && video.mode != kGraphicsMode) {
+      PaintIndicator(picture, LayOutText(video, columns_, lines_), view_.back(), kept.rows);
+    }
     WriteTerminal(painter_.Update(picture, video));
   }
 
@@ -131,9 +141,10 @@ class TerminalDisplay : public Display {
       if (blinking_)
         until = std::min(until, start_ns_ + ((now - start_ns_) / kBlinkPeriodNs + 1) * kBlinkPeriodNs);
       if (input_.Waiting()) until = std::min(until, input_.FlushAt());
+      if (shown_explaining_ && half_block_notice_until_ > now) until = std::min(until, half_block_notice_until_);
       const int timeout = static_cast<int>(std::max<int64_t>((until - now + kNsPerMs - 1) / kNsPerMs, 0));
       if (ReadInput(timeout)) return;
-      if (TerminalChanged() || blinking_) present();
+      if (TerminalChanged() || blinking_ || shown_explaining_) present();
     }
   }
 
@@ -153,6 +164,22 @@ class TerminalDisplay : public Display {
 
  private:
   bool BlinkOn() const { return ((MonotonicNs() - start_ns_) / kBlinkPeriodNs) % 2 == 0; }
+
+  // True while the half blocks' notice shows: for a few seconds from when
+  // an 80 x 50 screen began to be drawn in half blocks (a mode set, or a
+  // terminal made too short for it), and no longer once the terminal is
+  // tall enough for the text.
+  bool ExplainHalfBlocks(const VideoState& video) {
+    bool half_blocks = false;
+    if (video.mode != kGraphicsMode) {
+      const TextLayout layout = LayOutText(video, columns_, lines_);
+      half_blocks = layout.half_blocks && !layout.notice;
+    }
+    const int64_t now = MonotonicNs();
+    if (half_blocks && !half_blocks_) half_block_notice_until_ = now + kHalfBlockNoticeNs;
+    half_blocks_ = half_blocks;
+    return half_blocks && now < half_block_notice_until_;
+  }
 
   // Waits up to `timeout_ms` for input, reads what came and delivers the
   // keys it completes.  True when a key was delivered.
@@ -206,6 +233,10 @@ class TerminalDisplay : public Display {
     const VideoState video = CurrentVideo();
     if (kept.rows == 0 || video.mode == kGraphicsMode)
       return request == ViewRequest::kWheelBack || request == ViewRequest::kWheelForward;
+    // Shift+PgDn on the live view has nowhere to go: it is the program's
+    // PgDn, as a PC gives it.
+    view_.Follow(kept);
+    if (request == ViewRequest::kPageForward && view_.live()) return false;
     switch (request) {
       case ViewRequest::kWheelBack:
         view_.Scroll(kWheelRows, kept);
@@ -238,6 +269,10 @@ class TerminalDisplay : public Display {
   ScrollView view_;
   // Where the view stood among how many kept rows when the screen was sent.
   size_t shown_back_ = 0, shown_kept_ = 0;
+  // Whether the screen sent carries the half blocks' notice; whether the
+  // screen is drawn in half blocks, and until when the notice shows.
+  bool shown_explaining_ = false, half_blocks_ = false;
+  int64_t half_block_notice_until_ = 0;
   bool mouse_on_ = false, mouse_known_ = false;
   // The piece's title, and the one the terminal shows ("": its own).
   PieceTitle piece_title_;

@@ -137,6 +137,45 @@ void CsiKey(char final, int first, int second, std::vector<TerminalKey>& keys) {
   }
 }
 
+// A keypad key in application mode (ESC O and a letter) as the PC's keypad
+// gives it with Num Lock on, since the terminal cannot say whether it is:
+// the digits and the point type themselves, so that the phone fields take
+// them, and so do the operators.  xterm sends ESC O k for +, the Linux
+// console ESC O l; a PC keypad has no = and no separator of its own, so
+// = types itself.  False when the letter is not a keypad key's.
+bool KeypadKeyOf(char letter, std::vector<TerminalKey>& keys) {
+  if (letter >= 'p' && letter <= 'y') {
+    Add(keys, KeypadPcKey(static_cast<KeypadKey>(static_cast<int>(KeypadKey::k0) + letter - 'p'), true, {}));
+    return true;
+  }
+  switch (letter) {
+    case 'M':
+      Add(keys, NamedPcKey(PcKey::kEnter, {}));
+      return true;
+    case 'j':
+      Add(keys, KeypadPcKey(KeypadKey::kTimes, true, {}));
+      return true;
+    case 'k':
+    case 'l':
+      Add(keys, KeypadPcKey(KeypadKey::kPlus, true, {}));
+      return true;
+    case 'm':
+      Add(keys, KeypadPcKey(KeypadKey::kMinus, true, {}));
+      return true;
+    case 'n':
+      Add(keys, KeypadPcKey(KeypadKey::kPoint, true, {}));
+      return true;
+    case 'o':
+      Add(keys, KeypadPcKey(KeypadKey::kDivide, true, {}));
+      return true;
+    case 'X':
+      Add(keys, CharacterKey('=', {}));
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Decodes the sequence that starts with ESC at input[0].  Returns the bytes
 // it used, or 0 when the sequence is not complete yet.
 size_t EscapeSequence(const std::string& input, std::vector<TerminalKey>& keys) {
@@ -185,16 +224,10 @@ size_t EscapeSequence(const std::string& input, std::vector<TerminalKey>& keys) 
     return 0;
   }
   if (second == 'O') {
-    // SS3: the cursor and keypad keys in application mode, F1-F4.
+    // SS3: the cursor keys in application mode, F1-F4, and the keypad in
+    // application mode.
     if (input.size() < 3) return 0;
-    switch (input[2]) {
-      case 'M':
-        Add(keys, NamedPcKey(PcKey::kEnter, {}));
-        break;
-      default:
-        CsiKey(input[2], 1, 1, keys);
-        break;
-    }
+    if (!KeypadKeyOf(input[2], keys)) CsiKey(input[2], 1, 1, keys);
     return 3;
   }
   if (second == kEsc) {

@@ -79,6 +79,16 @@ void AppendColour(std::string& out, int layer, Rgb c, TerminalKind kind) {
   }
 }
 
+// True for a cell that shows one colour all over (a full block, or a half
+// block whose halves agree) where the terminal shows that colour as a
+// background too: the Linux console shows the bright backgrounds dark.
+bool ShowsAsBackground(const TerminalCell& cell, TerminalKind kind) {
+  const bool solid = cell.character == U'\u2588' || (cell.character == U'\u2580' && cell.fg == cell.bg);
+  if (!solid) return false;
+  if (!kind.linux_console) return true;
+  return kind.colours == TerminalColours::k16 && NearestAnsi(cell.fg) < 8;
+}
+
 // The character as the terminal can show it.
 char32_t Shown(char32_t c, TerminalKind kind) { return kind.linux_console ? ConsoleCharacter(c) : c; }
 
@@ -105,46 +115,50 @@ Rgb CellBlockColour(const VideoState& video, const Rgb* colours, int row, int co
 
 void PaintNotice(const std::string& notice, TerminalPicture& wanted) {
   for (int column = 0; column < wanted.width && column < static_cast<int>(notice.size()); ++column) {
-    TerminalCell& cell = wanted.Cell(column, 0);
+    TerminalCell& cell = wanted.Cell(wanted.left + column, 0);
     cell.character = static_cast<unsigned char>(notice[column]);
     cell.fg = Rgb{255, 255, 255};
     cell.bg = Rgb{170, 0, 0};
   }
 }
 
-// The text screen takes the terminal's top left: at most its 80 columns,
-// and its rows with the notice's line above them.  The painted part also
-// holds the line the scrolled-back view's indicator may reach.
-void PaintText(const VideoState& video, bool blink_on, TerminalPicture& wanted) {
+// The text screen takes at most its 80 columns, centred on a wider
+// terminal, and its rows, centred on a taller one.  A terminal too small
+// has the notice's line above the rows; an 80 x 50 screen in half blocks
+// keeps that line above it for the notice that says why.
+void PaintText(const VideoState& video, bool blink_on, bool explain_half_blocks, TerminalPicture& wanted) {
   const int columns = wanted.columns, lines = wanted.lines;
+  const TextLayout layout = LayOutText(video, columns, lines);
+  const int shown_lines = std::min(layout.lines_needed - layout.first_row, lines - layout.top);
+  wanted.left = layout.left;
+  wanted.top = layout.notice || layout.half_blocks ? 0 : layout.top;
   wanted.width = std::min(kTextColumns, columns);
-  wanted.height = std::min(lines, video.rows + 1);
+  wanted.height = std::min(lines, layout.top + shown_lines) - wanted.top;
   wanted.cells.assign(static_cast<size_t>(wanted.width) * wanted.height, TerminalCell{});
   Rgb colours[16];
   for (int i = 0; i < 16; ++i) colours[i] = DacRgb(video.dac, video.attribute_palette[i] & 0x3F);
-  const TextLayout layout = LayOutText(video, columns, lines);
-  if (layout.notice) PaintNotice(SizeNotice(columns, lines, layout.lines_needed), wanted);
+  if (layout.notice) {
+    PaintNotice(SizeNotice(columns, lines, layout.lines_needed), wanted);
+  } else if (layout.half_blocks && explain_half_blocks) {
+    PaintNotice(HalfBlockNotice(video.rows), wanted);
+  }
   const int shown_columns = wanted.width;
-  if (layout.half_blocks) {
-    for (int line = layout.top; line < wanted.height; ++line) {
-      const int row = (layout.first_row + line - layout.top) * 2;
-      if (row + 1 >= video.rows) break;
-      for (int column = 0; column < shown_columns; ++column) {
-        TerminalCell& cell = wanted.Cell(column, line);
+  for (int line = layout.top; line < layout.top + shown_lines; ++line) {
+    // In half blocks the notice may stand over the top line for a while.
+    if (line == 0 && explain_half_blocks && layout.half_blocks) continue;
+    for (int column = 0; column < shown_columns; ++column) {
+      TerminalCell& cell = wanted.Cell(layout.left + column, line);
+      if (layout.half_blocks) {
+        const int row = (layout.first_row + line - layout.top) * 2;
+        if (row + 1 >= video.rows) break;
         cell.character = U'\u2580';
         cell.fg = CellBlockColour(video, colours, row, column, blink_on);
         cell.bg = CellBlockColour(video, colours, row + 1, column, blink_on);
+        continue;
       }
-    }
-    return;
-  }
-  for (int line = layout.top; line < wanted.height; ++line) {
-    const int row = layout.first_row + line - layout.top;
-    if (row >= video.rows) break;
-    for (int column = 0; column < shown_columns; ++column) {
+      const int row = layout.first_row + line - layout.top;
       const uint8_t code = video.text[row * kTextRowBytes + column * kTextCellBytes];
       const uint8_t attribute = video.text[row * kTextRowBytes + column * kTextCellBytes + 1];
-      TerminalCell& cell = wanted.Cell(column, line);
       cell.fg = colours[attribute & 0x0F];
       cell.bg = colours[(attribute >> 4) & 0x07];
       const bool hidden = (attribute & 0x80) && !blink_on;
@@ -228,7 +242,13 @@ TextLayout LayOutText(const VideoState& video, int columns, int lines) {
   layout.half_blocks = video.rows > kTextRows && !(wide && lines >= video.rows);
   const int rows = layout.half_blocks ? (video.rows + 1) / 2 : video.rows;
   layout.lines_needed = rows;
-  if (wide && lines >= rows) return layout;
+  if (wide) layout.left = (columns - kTextColumns) / 2;
+  if (wide && lines >= rows) {
+    // Centred; half blocks keep the top line for their notice when there
+    // is room for it.
+    layout.top = layout.half_blocks && lines > rows ? 1 + (lines - 1 - rows) / 2 : (lines - rows) / 2;
+    return layout;
+  }
   // Too small: the notice on the top line, the screen's bottom rows below.
   layout.notice = true;
   layout.top = 1;
@@ -239,6 +259,11 @@ TextLayout LayOutText(const VideoState& video, int columns, int lines) {
 std::string SizeNotice(int columns, int lines, int lines_needed) {
   return "terminal " + std::to_string(columns) + "x" + std::to_string(lines) + ": " +
          std::to_string(kTextColumns) + "x" + std::to_string(lines_needed) + " needed, enlarge it";
+}
+
+std::string HalfBlockNotice(int rows) {
+  return std::to_string(kTextColumns) + "x" + std::to_string(rows) + " text needs " + std::to_string(rows) +
+         " rows: shown in half blocks";
 }
 
 int Nearest256(Rgb c) {
@@ -352,14 +377,15 @@ TerminalCell TerminalPicture::At(int column, int line) const {
   return cells[static_cast<size_t>(line - top) * width + (column - left)];
 }
 
-TerminalPicture PaintCells(const VideoState& video, bool blink_on, int columns, int lines) {
+TerminalPicture PaintCells(const VideoState& video, bool blink_on, int columns, int lines,
+                           bool explain_half_blocks) {
   TerminalPicture wanted;
   wanted.columns = columns;
   wanted.lines = lines;
   if (video.mode == kGraphicsMode) {
     PaintPicture(video, wanted);
   } else {
-    PaintText(video, blink_on, wanted);
+    PaintText(video, blink_on, explain_half_blocks, wanted);
   }
   return wanted;
 }
@@ -384,19 +410,32 @@ std::string TerminalPainter::Update(const TerminalPicture& wanted, const VideoSt
     for (int column = wanted.left; column < wanted.left + wanted.width; ++column) {
       const size_t i = static_cast<size_t>(row - wanted.top) * wanted.width + (column - wanted.left);
       if (!full && wanted.cells[i] == drawn_.cells[i]) continue;
-      // The last cell of the screen is left alone: writing it would
-      // scroll some terminals.
-      if (row == lines - 1 && column == columns - 1) continue;
       const TerminalCell& cell = wanted.cells[i];
       if (column != next_column || row != next_row) AppendMove(out, column, row);
-      if (!pen_valid_ || !(pen_fg_ == cell.fg)) AppendColour(out, 38, cell.fg, kind_);
-      if (!pen_valid_ || !(pen_bg_ == cell.bg)) AppendColour(out, 48, cell.bg, kind_);
-      pen_fg_ = cell.fg;
-      pen_bg_ = cell.bg;
+      // The screen's last cell is written with autowrap off, so that the
+      // terminal does not scroll.
+      const bool last = row == lines - 1 && column == columns - 1;
+      if (last) out += "\x1b[?7l";
+      if (ShowsAsBackground(cell, kind_)) {
+        // A space on the block's colour: no gap between rows in any font.
+        if (!pen_valid_) {
+          AppendColour(out, 38, cell.fg, kind_);
+          pen_fg_ = cell.fg;
+        }
+        if (!pen_valid_ || !(pen_bg_ == cell.fg)) AppendColour(out, 48, cell.fg, kind_);
+        pen_bg_ = cell.fg;
+        out.push_back(' ');
+      } else {
+        if (!pen_valid_ || !(pen_fg_ == cell.fg)) AppendColour(out, 38, cell.fg, kind_);
+        if (!pen_valid_ || !(pen_bg_ == cell.bg)) AppendColour(out, 48, cell.bg, kind_);
+        pen_fg_ = cell.fg;
+        pen_bg_ = cell.bg;
+        AppendUtf8(out, Shown(cell.character, kind_));
+      }
       pen_valid_ = true;
-      AppendUtf8(out, Shown(cell.character, kind_));
+      if (last) out += "\x1b[?7h";
       drawn_.cells[i] = cell;
-      next_column = column + 1;
+      next_column = last ? -1 : column + 1;
       next_row = row;
     }
   }
@@ -419,7 +458,7 @@ std::string TerminalPainter::Update(const TerminalPicture& wanted, const VideoSt
         out += " q";
         cursor_shape_ = shape;
       }
-      AppendMove(out, video.cursor_column, line);
+      AppendMove(out, layout.left + video.cursor_column, line);
       out += "\x1b[?25h";
     }
   }

@@ -4,14 +4,17 @@
 // put them on the terminal.  Text shows with code page 437 as Unicode, in
 // the colours the terminal can show (24-bit, the 256-colour palette or the
 // 16 ANSI colours); the 320 x 200 mode is scaled down to half-block
-// characters.
+// characters.  Full blocks, and half blocks whose halves agree, go as
+// spaces on their colour where the terminal can show it as a background,
+// so that filled areas have no gaps between rows in any font.
 //
-// A terminal smaller than the text screen keeps its top line for a notice
-// ("terminal 80x24: 80x25 needed, enlarge it") and shows the screen's
-// bottom rows below it, where the programs' prompts are.  An 80 x 50
-// screen in a terminal of 25 to 49 rows is drawn two text rows a terminal
-// row in half blocks, each cell one colour: its foreground when its glyph
-// covers at least half of the cell, else its background.
+// A terminal larger than the text screen shows it centred.  One smaller
+// keeps its top line for a notice ("terminal 80x24: 80x25 needed, enlarge
+// it") and shows the screen's bottom rows below it, where the programs'
+// prompts are.  An 80 x 50 screen in a terminal of 25 to 49 rows is drawn
+// two text rows a terminal row in half blocks, each cell one colour: its
+// foreground when its glyph covers at least half of the cell, else its
+// background; the line above it is kept for the notice that says so.
 #pragma once
 
 #include <cstdint>
@@ -53,12 +56,16 @@ struct TextLayout {
   bool half_blocks = false;  // two text rows a terminal row
   int first_row = 0;         // the first screen row shown (in half blocks: its pair)
   int top = 0;               // the terminal line it shows on
+  int left = 0;              // the terminal column the screen's first column shows in
   int lines_needed = 25;     // the terminal lines the screen needs in full
 };
 TextLayout LayOutText(const VideoState& video, int columns, int lines);
 
 // The notice a terminal too small for the screen shows on its top line.
 std::string SizeNotice(int columns, int lines, int lines_needed);
+// The notice an 80 x 50 screen drawn in half blocks shows for a while, so
+// that a person knows to enlarge the terminal to read its text.
+std::string HalfBlockNotice(int rows);
 
 // The colour index of the 256-colour palette nearest to `c`, from its
 // 6x6x6 cube and its grey ramp.
@@ -97,8 +104,10 @@ struct TerminalPicture {
 
 // The adapter's picture on a terminal of `columns` x `lines`.  `blink_on`
 // is the phase of the blink signal: blinking characters show while it is
-// true.
-TerminalPicture PaintCells(const VideoState& video, bool blink_on, int columns, int lines);
+// true.  `explain_half_blocks` puts the half blocks' notice on the top line
+// when the text screen is drawn in half blocks.
+TerminalPicture PaintCells(const VideoState& video, bool blink_on, int columns, int lines,
+                           bool explain_half_blocks = false);
 
 // What the terminal shows, and the escape sequences that change it.
 class TerminalPainter {
@@ -107,7 +116,8 @@ class TerminalPainter {
   // The sequences that bring the terminal from what it shows to `wanted`,
   // sending only the cells that differ, then place the cursor as the
   // adapter shows it.  A painted part of another size or place clears the
-  // terminal and sends the whole part.
+  // terminal and sends the whole part.  The terminal's last cell is
+  // written with autowrap off, so that it does not scroll.
   std::string Update(const TerminalPicture& wanted, const VideoState& video);
   // The terminal's screen is unknown (cleared, resized, given back and
   // taken again): the next Update sends everything, cursor shape included.

@@ -23,10 +23,13 @@
 namespace {
 
 // Leaves the alternate screen with colours, cursor shape and visibility as
-// the terminal's defaults and the mouse reports the display turns on off.
-constexpr char kRestore[] = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1006l\x1b[?1000l\x1b[?1049l";
-// Enters the alternate screen, hides the cursor and clears the screen.
-constexpr char kTake[] = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
+// the terminal's defaults, the mouse reports the display turns on off and
+// the keypad in its numeric mode (DECKPNM) again.
+constexpr char kRestore[] = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1006l\x1b[?1000l\x1b>\x1b[?1049l";
+// Enters the alternate screen, hides the cursor, clears the screen and
+// puts the keypad in application mode (DECKPAM), where its keys send
+// sequences of their own: its Enter is then told from Ctrl-J.
+constexpr char kTake[] = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J\x1b=";
 
 // The terminal's own title, kept on its stack while a piece's title shows
 // (XTWINOPS 22 and 23), and given back on every way out.

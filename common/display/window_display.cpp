@@ -493,11 +493,14 @@ class WindowDisplay : public Display {
     const bool ctrl = (keysym.mod & KMOD_CTRL) != 0;
     // Shift+PgUp and Shift+PgDn page through the kept rows while there are
     // any; otherwise they reach the program as the PgUp and PgDn a PC
-    // gives for them.
+    // gives for them, and so does Shift+PgDn on the live view, which has
+    // nowhere further to go.
     const bool shift = (keysym.mod & KMOD_SHIFT) != 0;
     if (shift && !alt && !ctrl && (keysym.sym == SDLK_PAGEUP || keysym.sym == SDLK_PAGEDOWN)) {
       const int page = CurrentVideo().rows;
-      if (ScrollBack(keysym.sym == SDLK_PAGEUP ? page : -page)) return;
+      view_.Follow(CurrentScrollback());
+      const bool forward_from_live = keysym.sym == SDLK_PAGEDOWN && view_.live();
+      if (!forward_from_live && ScrollBack(keysym.sym == SDLK_PAGEUP ? page : -page)) return;
     }
     if (alt && (keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER)) {
       ToggleFullScreen();

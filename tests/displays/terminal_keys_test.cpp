@@ -49,6 +49,22 @@ TEST(TerminalKeysTest, SequencesGiveTheBiosCodes) {
   for (const auto& c : cases) EXPECT_EQ(Decode(c.input, InputWait::kMore), c.keys) << c.input;
 }
 
+TEST(TerminalKeysTest, TheKeypadInApplicationModeTypesAsWithNumLockOn) {
+  const struct {
+    const char* input;
+    const char* keys;
+  } cases[] = {
+      {"\x1bOM", "13/28"},  // Enter, not the line feed of Ctrl-J
+      {"\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt", "48/82 49/79 50/80 51/81 52/75"},
+      {"\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy", "53/76 54/77 55/71 56/72 57/73"},
+      {"\x1bOn\x1bOj\x1bOm\x1bOo", "46/83 42/55 45/74 47/53"},
+      {"\x1bOk\x1bOl", "43/78 43/78"},  // + from xterm and from the Linux console
+      {"\x1bOX", "61/13"},               // = has no key of its own on the PC's keypad
+      {"\x1bOA\x1bOP", "0/72 0/59"},     // the cursor keys and F1 stay theirs
+  };
+  for (const auto& c : cases) EXPECT_EQ(Decode(c.input, InputWait::kMore), c.keys) << c.input;
+}
+
 // The keys and view requests as words: "back"/"forward" for the wheel,
 // "page-back:0/73" for Shift+PgUp with the key it carries.
 std::string DecodeWithView(std::string input) {

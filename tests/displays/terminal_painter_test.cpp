@@ -73,32 +73,43 @@ TEST(TerminalPainterTest, ASmallTerminalShowsTheNoticeAndTheBottomRows) {
     int columns, lines;
     const char32_t* notice;  // null: none
     int first_row_shown;     // on the line below the notice, or on the top line
+    int left, top;           // where the screen's first column and that row show
   } cases[] = {
-      {80, 25, nullptr, 0},
-      {100, 30, nullptr, 0},
-      {80, 24, U"terminal 80x24: 80x25 needed, enlarge it", 2},
-      {80, 10, U"terminal 80x10: 80x25 needed, enlarge it", 16},
-      {60, 25, U"terminal 60x25: 80x25 needed, enlarge it", 1},
-      {20, 3, U"terminal 20x3: 80x25", 23},  // the notice cut at the terminal's width
+      {80, 25, nullptr, 0, 0, 0},
+      {100, 30, nullptr, 0, 10, 2},  // a larger terminal shows the screen centred
+      {132, 43, nullptr, 0, 26, 9},
+      {81, 26, nullptr, 0, 0, 0},
+      {80, 24, U"terminal 80x24: 80x25 needed, enlarge it", 2, 0, 1},
+      {80, 10, U"terminal 80x10: 80x25 needed, enlarge it", 16, 0, 1},
+      {100, 10, U"terminal 100x10: 80x25 needed, enlarge", 16, 10, 1},
+      {60, 25, U"terminal 60x25: 80x25 needed, enlarge it", 1, 0, 1},
+      {20, 3, U"terminal 20x3: 80x25", 23, 0, 1},  // the notice cut at the terminal's width
   };
   for (const auto& c : cases) {
     const auto cells = PaintCells(a.video, true, c.columns, c.lines);
     ASSERT_EQ(cells.lines, c.lines);
-    const int top = c.notice ? 1 : 0;
     if (c.notice) {
-      EXPECT_EQ(Line(cells, c.columns, 0).substr(0, std::u32string(c.notice).size()), c.notice)
+      EXPECT_EQ(Line(cells, c.columns, 0).substr(c.left, std::u32string(c.notice).size()), c.notice)
           << c.columns << "x" << c.lines;
     }
-    EXPECT_EQ(At(cells, c.columns, 0, top).character, char32_t('A' + c.first_row_shown))
+    EXPECT_EQ(At(cells, c.columns, c.left, c.top).character, char32_t('A' + c.first_row_shown))
         << c.columns << "x" << c.lines;
-    // Row 25, where the prompts are, is always on the last line.
-    EXPECT_EQ(At(cells, c.columns, 0, std::min(c.lines, 25 + top) - 1).character, U'Y')
-        << c.columns << "x" << c.lines;
+    // Row 25, where the prompts are, is always shown, on the last line
+    // when the terminal is too short.
+    const int last = c.notice ? c.lines - 1 : c.top + 24;
+    EXPECT_EQ(At(cells, c.columns, c.left, last).character, U'Y') << c.columns << "x" << c.lines;
+    if (c.columns >= 80) {
+      EXPECT_EQ(At(cells, c.columns, c.left + 79, last).character, U'Z') << c.columns << "x" << c.lines;
+    }
+    // Left of the screen the terminal is black.
+    if (c.left > 0) {
+      EXPECT_EQ(At(cells, c.columns, c.left - 1, last), TerminalCell{}) << c.columns << "x" << c.lines;
+    }
   }
   // Beyond the adapter's 80 x 25 the terminal is black.
   const auto large = PaintCells(a.video, true, 100, 30);
-  EXPECT_EQ(At(large, 100, 79, 24).character, U'Z');
-  EXPECT_EQ(At(large, 100, 90, 27), TerminalCell{});
+  EXPECT_EQ(At(large, 100, 95, 28), TerminalCell{});
+  EXPECT_EQ(At(large, 100, 20, 1), TerminalCell{});
 }
 
 TEST(TerminalPainterTest, TheCursorFollowsTheRowsShown) {
@@ -114,6 +125,10 @@ TEST(TerminalPainterTest, TheCursorFollowsTheRowsShown) {
   a.video.cursor_row = 0;
   painter.Forget();
   EXPECT_EQ(painter.Update(PaintCells(a.video, true, 80, 24), a.video).find("\x1b[?25h"), std::string::npos);
+  // A larger terminal: where the centred screen has its row 1.
+  painter.Forget();
+  EXPECT_NE(painter.Update(PaintCells(a.video, true, 100, 30), a.video).find("\x1b[3;15H\x1b[?25h"),
+            std::string::npos);
 }
 
 TEST(TerminalPainterTest, EightyByFiftyInFewerLinesIsDrawnInHalfBlocksByGlyphCoverage) {
@@ -126,23 +141,34 @@ TEST(TerminalPainterTest, EightyByFiftyInFewerLinesIsDrawnInHalfBlocksByGlyphCov
   a.Put(10, 0, 1, 0x1E);   // row 1: yellow on blue, half covered: yellow
   a.Put(10, 1, 2, 0x1E);   // row 2: less than half: blue
   a.Put(10, 49, 1, 0xC4);  // row 50, blinking: the background in the off phase
-  for (int lines : {25, 30, 49}) {
+  // Centred below the top line, which is kept for the notice.
+  const struct {
+    int lines, top;
+  } sizes[] = {{25, 0}, {26, 1}, {30, 3}, {43, 9}, {49, 12}};
+  for (const auto& size : sizes) {
+    const int lines = size.lines, first = size.top, last = size.top + 24;
     const auto cells = PaintCells(a.video, true, 80, lines);
-    const TerminalCell top = At(cells, 80, 10, 0);
+    const TerminalCell top = At(cells, 80, 10, first);
     EXPECT_EQ(top.character, U'\u2580') << lines;
     EXPECT_EQ(top.fg, TextColour(a, 14)) << lines;
     EXPECT_EQ(top.bg, TextColour(a, 1)) << lines;
-    EXPECT_EQ(At(cells, 80, 10, 24).bg, TextColour(a, 4)) << lines;
-    EXPECT_EQ(At(cells, 80, 10, 24).fg, TextColour(a, 0)) << lines;  // row 49 blank
+    EXPECT_EQ(At(cells, 80, 10, last).bg, TextColour(a, 4)) << lines;
+    EXPECT_EQ(At(cells, 80, 10, last).fg, TextColour(a, 0)) << lines;  // row 49 blank
     const auto hidden = PaintCells(a.video, false, 80, lines);
-    EXPECT_EQ(At(hidden, 80, 10, 24).bg, TextColour(a, 4)) << lines;
+    EXPECT_EQ(At(hidden, 80, 10, last).bg, TextColour(a, 4)) << lines;
+    // The notice, when the display asks for it, says what the text needs.
+    EXPECT_EQ(Line(cells, 80, 0).find(U"needs"), std::u32string::npos) << lines;
+    const auto explained = PaintCells(a.video, true, 80, lines, true);
+    EXPECT_EQ(Line(explained, 80, 0).substr(0, 47), U"80x50 text needs 50 rows: shown in half blocks ") << lines;
+    EXPECT_EQ(At(explained, 80, 10, last).bg, TextColour(a, 4)) << lines;
   }
   EXPECT_EQ(At(PaintCells(a.video, true, 80, 25), 80, 10, 24).bg, TextColour(a, 4));
   // Tall enough: full text again.
   const auto full = PaintCells(a.video, true, 80, 50);
   EXPECT_EQ(At(full, 80, 10, 0).character, kCp437ToUnicode[1]);
+  EXPECT_EQ(Line(PaintCells(a.video, true, 80, 50, true), 80, 0).find(U"needs"), std::u32string::npos);
   // Fewer than 25 lines: the notice, and the half blocks' bottom rows.
-  const auto small = PaintCells(a.video, true, 80, 24);
+  const auto small = PaintCells(a.video, true, 80, 24, true);
   EXPECT_EQ(Line(small, 80, 0).substr(0, 40), U"terminal 80x24: 80x25 needed, enlarge it");
   EXPECT_EQ(At(small, 80, 10, 23).bg, TextColour(a, 4));
 }
@@ -268,8 +294,8 @@ TEST(TerminalPainterTest, AHugeTerminalCostsNoMoreThanThePictureNeeds) {
     int left, top, width, height;
     bool notice;
   } cases[] = {
-      {3, 20000, 20000, 0, 0, 80, 26, false},
-      {3, 65535, 24, 0, 0, 80, 24, true},
+      {3, 20000, 20000, 9960, 9987, 80, 25, false},
+      {3, 65535, 24, 32727, 0, 80, 24, true},
       {3, 60, 20000, 0, 0, 60, 26, true},
       {kGraphicsMode, 20000, 20000, 9733, 9900, 533, 200, false},
       {kGraphicsMode, 20000, 30, 9960, 0, 80, 30, false},
@@ -306,9 +332,9 @@ TEST(TerminalPainterTest, OnlyChangedCellsAreSentAgain) {
   a.Put(1, 0, 'i', 0x07);
   TerminalPainter painter;
   const std::string first = painter.Update(PaintCells(a.video, true, 80, 25), a.video);
-  // The first picture clears the terminal and sends every cell but the
-  // last, whose writing would scroll some terminals; the pen's colours are
-  // set once for a run of cells in the same colours.
+  // The first picture clears the terminal and sends every cell, the last
+  // with autowrap off so that the terminal does not scroll; the pen's
+  // colours are set once for a run of cells in the same colours.
   EXPECT_EQ(first.find("\x1b[0m\x1b[48;2;0;0;0m\x1b[2J"), 0u);
   EXPECT_EQ(first.find("\x1b[1;1H\x1b[38;2;"), 4u + 13u + 4u + 6u);
   EXPECT_NE(first.find("mHi "), std::string::npos);
@@ -316,6 +342,7 @@ TEST(TerminalPainterTest, OnlyChangedCellsAreSentAgain) {
   EXPECT_EQ(Count(first, "\x1b[48;2;"), 2u);              // the clear's black, then the cells'
   EXPECT_EQ(Count(first, ";1H"), 25u);                    // a move to the start of each row
   EXPECT_EQ(first.find("\x1b[?25h"), std::string::npos);  // the cursor stays hidden
+  EXPECT_EQ(first.substr(first.size() - 11), "\x1b[?7l \x1b[?7h");
 
   EXPECT_EQ(painter.Update(PaintCells(a.video, true, 80, 25), a.video), "\x1b[?25l");
 
@@ -331,6 +358,94 @@ TEST(TerminalPainterTest, OnlyChangedCellsAreSentAgain) {
   painter.Forget();
   EXPECT_EQ(painter.Update(PaintCells(a.video, true, 80, 25), a.video).find("\x1b[0m\x1b[48;2;0;0;0m\x1b[2J"),
             0u);
+}
+
+TEST(TerminalPainterTest, TheLastCellIsWrittenWithAutowrapOff) {
+  // The terminal's bottom right cell, wherever the screen or the picture
+  // reaches it: art's last character, the picture's last half block.
+  const struct {
+    int mode, columns, lines;
+    const char* last;  // where the cell is, and what it shows; null: not reached
+  } cases[] = {
+      {3, 80, 25, "\x1b[25;80H\x1b[?7lZ\x1b[?7h"},
+      {3, 80, 24, "\x1b[24;80H\x1b[?7lZ\x1b[?7h"},  // under the notice
+      {3, 100, 30, nullptr},
+      {kGraphicsMode, 80, 30, "\x1b[?7l\u2580\x1b[?7h"},
+  };
+  for (const auto& c : cases) {
+    AdapterState a;
+    a.video.mode = c.mode;
+    TerminalPainter painter;
+    painter.Update(PaintCells(a.video, true, c.columns, c.lines), a.video);
+    a.Put(79, 24, 'Z', 0x07);
+    for (int i = 0; i < kGraphicsBytes; ++i) a.pixels[i] = static_cast<uint8_t>(1 + (i / kGraphicsWidth) % 2);
+    const std::string change = painter.Update(PaintCells(a.video, true, c.columns, c.lines), a.video);
+    const std::string where = std::to_string(c.columns) + "x" + std::to_string(c.lines);
+    EXPECT_EQ(change.find("\x1b[?7l"), change.rfind("\x1b[?7l")) << where;
+    if (c.last) {
+      EXPECT_NE(change.find(c.last), std::string::npos) << where;
+      EXPECT_EQ(change.find("\x1b[?7h") + 5, change.rfind("\x1b[?7h") + 5) << where;
+    } else {
+      EXPECT_EQ(change.find("\x1b[?7l"), std::string::npos) << where;
+    }
+  }
+}
+
+// The cell one update draws in a terminal's top left corner, after a first
+// update of black on black: what is sent for it.
+std::string OneCell(TerminalKind kind, TerminalCell cell) {
+  TerminalPicture picture;
+  picture.columns = 80;
+  picture.lines = 25;
+  picture.width = 2;
+  picture.height = 1;
+  picture.cells.assign(2, TerminalCell{});
+  AdapterState a;
+  a.video.mode = kGraphicsMode;  // no cursor
+  TerminalPainter painter(kind);
+  painter.Update(picture, a.video);
+  picture.cells[0] = cell;
+  return painter.Update(picture, a.video);
+}
+
+TEST(TerminalPainterTest, SolidBlocksAreSpacesOnTheirColourWhereTheTerminalShowsIt) {
+  const Rgb red{170, 0, 0}, bright_red{255, 85, 85}, blue{0, 0, 170};
+  const TerminalKind direct{TerminalColours::kDirect, false}, ansi{TerminalColours::k16, false},
+      console{TerminalColours::k16, true}, console256{TerminalColours::k256, true};
+  const struct {
+    TerminalKind kind;
+    TerminalCell cell;
+    const char* sent;  // after the cursor's hiding and the move
+  } cases[] = {
+      {direct, {U'\u2588', red, blue}, "\x1b[48;2;170;0;0m "},
+      {direct, {U'\u2580', red, red}, "\x1b[48;2;170;0;0m "},
+      {direct, {U'\u2580', red, blue}, "\x1b[38;2;170;0;0m\x1b[48;2;0;0;170m\u2580"},
+      {direct, {U'\u2584', red, red}, "\x1b[38;2;170;0;0m\x1b[48;2;170;0;0m\u2584"},
+      {ansi, {U'\u2588', bright_red, blue}, "\x1b[101m "},
+      {console, {U'\u2588', red, blue}, "\x1b[41m "},
+      // The Linux console shows a bright background dark: the block stays.
+      {console, {U'\u2588', bright_red, blue}, "\x1b[91m\x1b[44m\u2588"},
+      {console, {U'\u2580', bright_red, bright_red}, "\x1b[91m\x1b[43m\u2580"},
+      {console256, {U'\u2588', red, blue}, "\x1b[38;5;124m\x1b[48;5;19m\u2588"},
+  };
+  for (const auto& c : cases) {
+    const std::string sent = OneCell(c.kind, c.cell);
+    EXPECT_EQ(sent, std::string("\x1b[?25l\x1b[1;1H") + c.sent) << c.sent;
+  }
+  // A blinking block still blinks: its colour, then its background.
+  AdapterState a;
+  a.Put(3, 2, 0xDB, 0x9C);
+  TerminalPainter painter;
+  const std::string on = painter.Update(PaintCells(a.video, true, 80, 25), a.video);
+  const std::string off = painter.Update(PaintCells(a.video, false, 80, 25), a.video);
+  const Rgb light = TextColour(a, 12), back = TextColour(a, 1);
+  auto background = [](Rgb c) {
+    return "\x1b[48;2;" + std::to_string(c.r) + ";" + std::to_string(c.g) + ";" + std::to_string(c.b) + "m ";
+  };
+  EXPECT_NE(on.find(background(light)), std::string::npos);
+  EXPECT_EQ(off.find("\x1b[?25l\x1b[3;4H\x1b[38;2;"), 0u);
+  EXPECT_EQ(off.substr(off.size() - background(back).size()), background(back));
+  EXPECT_EQ(on.find("\u2588"), std::string::npos);
 }
 
 TEST(TerminalPainterTest, TheCursorShowsInItsShapeWhereTheAdapterHasIt) {
