@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 packages=(cmake ninja-build g++ pkg-config zlib1g-dev libsdl2-dev libxmp-dev libpng-dev console-data
           libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev)
 if [ "${1:-}" = "--for-tests" ]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-pil xvfb xauth xdotool openbox x11-utils tmux imagemagick libvterm-dev libtsm-dev ansilove
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-pil xvfb xauth xdotool openbox x11-utils tmux xterm imagemagick libvterm-dev libtsm-dev ansilove
                groff-base desktop-file-utils dpkg-dev lintian bash-completion clang clang-tidy clang-format ffmpeg
                emscripten chromium)
 fi

@@ -141,7 +141,8 @@ class TerminalDisplay : public Display {
       if (blinking_)
         until = std::min(until, start_ns_ + ((now - start_ns_) / kBlinkPeriodNs + 1) * kBlinkPeriodNs);
       if (input_.Waiting()) until = std::min(until, input_.FlushAt());
-      if (shown_explaining_ && half_block_notice_until_ > now) until = std::min(until, half_block_notice_until_);
+      if (shown_explaining_ && half_block_notice_until_ > now)
+        until = std::min(until, half_block_notice_until_);
       const int timeout = static_cast<int>(std::max<int64_t>((until - now + kNsPerMs - 1) / kNsPerMs, 0));
       if (ReadInput(timeout)) return;
       if (TerminalChanged() || blinking_ || shown_explaining_) present();

@@ -31,7 +31,11 @@ const char kHostKeysHelp[] =
     "  wheel, Shift+PgUp/PgDn window, terminal: scroll back through the kept rows; any\n"
     "                         other key returns to the live screen and goes to the\n"
     "                         program (with no rows kept, Shift+PgUp/PgDn reach the\n"
-    "                         program as PgUp/PgDn)\n"
+    "                         program as PgUp/PgDn, and so does Shift+PgDn on the\n"
+    "                         live screen; Shift+PgUp with rows kept never does);\n"
+    "                         of the terminals, tmux passes Shift+PgUp/PgDn, xterm\n"
+    "                         and the Linux console keep them; the wheel works in\n"
+    "                         any terminal that reports the mouse\n"
     "  Ctrl-\\                 terminal: Ctrl-Break (Ctrl-C is the ordinary key 3)\n";
 
 // A number of decimal digits (milliseconds, rows).

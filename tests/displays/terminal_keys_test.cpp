@@ -59,8 +59,8 @@ TEST(TerminalKeysTest, TheKeypadInApplicationModeTypesAsWithNumLockOn) {
       {"\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy", "53/76 54/77 55/71 56/72 57/73"},
       {"\x1bOn\x1bOj\x1bOm\x1bOo", "46/83 42/55 45/74 47/53"},
       {"\x1bOk\x1bOl", "43/78 43/78"},  // + from xterm and from the Linux console
-      {"\x1bOX", "61/13"},               // = has no key of its own on the PC's keypad
-      {"\x1bOA\x1bOP", "0/72 0/59"},     // the cursor keys and F1 stay theirs
+      {"\x1bOX", "61/13"},              // = has no key of its own on the PC's keypad
+      {"\x1bOA\x1bOP", "0/72 0/59"},    // the cursor keys and F1 stay theirs
   };
   for (const auto& c : cases) EXPECT_EQ(Decode(c.input, InputWait::kMore), c.keys) << c.input;
 }

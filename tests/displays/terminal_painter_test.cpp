@@ -142,9 +142,7 @@ TEST(TerminalPainterTest, EightyByFiftyInFewerLinesIsDrawnInHalfBlocksByGlyphCov
   a.Put(10, 1, 2, 0x1E);   // row 2: less than half: blue
   a.Put(10, 49, 1, 0xC4);  // row 50, blinking: the background in the off phase
   // Centred below the top line, which is kept for the notice.
-  const struct {
-    int lines, top;
-  } sizes[] = {{25, 0}, {26, 1}, {30, 3}, {43, 9}, {49, 12}};
+  const struct { int lines, top; } sizes[] = {{25, 0}, {26, 1}, {30, 3}, {43, 9}, {49, 12}};
   for (const auto& size : sizes) {
     const int lines = size.lines, first = size.top, last = size.top + 24;
     const auto cells = PaintCells(a.video, true, 80, lines);
@@ -159,7 +157,8 @@ TEST(TerminalPainterTest, EightyByFiftyInFewerLinesIsDrawnInHalfBlocksByGlyphCov
     // The notice, when the display asks for it, says what the text needs.
     EXPECT_EQ(Line(cells, 80, 0).find(U"needs"), std::u32string::npos) << lines;
     const auto explained = PaintCells(a.video, true, 80, lines, true);
-    EXPECT_EQ(Line(explained, 80, 0).substr(0, 47), U"80x50 text needs 50 rows: shown in half blocks ") << lines;
+    EXPECT_EQ(Line(explained, 80, 0).substr(0, 47), U"80x50 text needs 50 rows: shown in half blocks ")
+        << lines;
     EXPECT_EQ(At(explained, 80, 10, last).bg, TextColour(a, 4)) << lines;
   }
   EXPECT_EQ(At(PaintCells(a.video, true, 80, 25), 80, 10, 24).bg, TextColour(a, 4));

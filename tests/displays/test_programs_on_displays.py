@@ -86,16 +86,15 @@ CASES = {
 }
 
 
-def screen_lines(dump):
+def screen_lines(dump, blocks="\u2588"):
     """The text rows of a dump as a terminal shows them: code page 437 as
-    Unicode, codes 0 and 255 blank, the last cell of the screen never
-    written, trailing blanks gone."""
+    Unicode, codes 0 and 255 blank, full blocks as `blocks`, trailing blanks
+    gone."""
     text = bytes.fromhex(dump["text"])
     rows = []
     for r in range(dump["rows"]):
-        row = zovar.cp437(text[r * 160:(r + 1) * 160:2]).replace("\u2400", " ").replace("\u00a0", " ")
-        rows.append(row)
-    rows[-1] = rows[-1][:79] + " "
+        row = zovar.cp437(text[r * 160:(r + 1) * 160:2])
+        rows.append(row.replace("\u2400", " ").replace("\u00a0", " ").replace("\u2588", blocks))
     return [row.rstrip() for row in rows]
 
 
@@ -105,9 +104,12 @@ def pane_lines(screen, rows=25):
 
 def half_block_picture(screen):
     """True when the pane shows a whole 320x200 picture in half blocks and
-    nothing else: 25 lines of 66 cells in an 80x25 terminal."""
-    lines = pane_lines(screen)
-    return all(line.strip() == "\u2580" * 66 for line in lines)
+    nothing else: 25 lines of 66 cells in an 80x25 terminal, from column 8,
+    each a half block or, where its two dots agree, a space on their
+    colour."""
+    lines = [line.ljust(80) for line in pane_lines(screen)]
+    return (all(line[:7].isspace() and line[73:].isspace() and set(line[7:73]) <= {"\u2580", " "} for line in lines)
+            and sum("\u2580" * 8 in line for line in lines) >= 13)
 
 
 class Headless:
@@ -225,7 +227,8 @@ class OnTerminal(ProgramsOnDisplays, unittest.TestCase):
                 colours = set(tmux.screen("-e").split("\x1b[38;2;"))
                 self.assertGreater(len(colours), 20, "the picture has too few colours")
             else:
-                expected = screen_lines(dump)
+                # The display sends full blocks as spaces on their colour.
+                expected = screen_lines(dump, blocks=" ")
                 tmux.wait_for(lambda screen: pane_lines(screen, len(expected)) == expected,
                               expected="screen %d:\n%s\n" % (i, "\n".join(expected)))
             if i == 0:

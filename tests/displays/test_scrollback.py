@@ -44,6 +44,13 @@ def window_options():
     return ["--scale=integer"] if "--scale=" in helped else []
 
 
+# tarquell's keys to its first information page with rows kept: in the
+# ANSI artist's form Ctrl-J moves the input down a row, and on the bottom
+# row scrolls the screen; Enter goes through the rest of the fields, the
+# menu returns and its sixth entry opens the pages.
+TARQUELL_KEPT_ROWS = "{Enter}" + "{Ctrl-J}" * 100 + "{Enter}" * 20 + "{Down}" * 5 + "{Enter}"
+
+
 class Art(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="sbd", dir="/tmp")
@@ -135,6 +142,34 @@ class WindowScrollback(Art):
         xserver.type_keys(window, "Escape")
         proc.wait(timeout=60)
 
+    def test_shift_pgdn_on_the_live_view_reaches_the_program_while_rows_are_kept(self):
+        # tarquell's first information page with rows kept from a form:
+        # Shift+PgDn has nowhere to scroll to, and is the PgDn that turns
+        # to the second page.
+        page2_path = os.path.join(self.dir, "page2.png")
+        zovar.run("tarquell", keys=TARQUELL_KEPT_ROWS + "{PgDn}", cwd=self.dir,
+                  options=["--idle-limit=50", "--snapshot=" + page2_path])
+        page2 = Image.open(page2_path).convert("RGB")
+        page1_path = os.path.join(self.dir, "page1.png")
+        zovar.run("tarquell", keys=TARQUELL_KEPT_ROWS, cwd=self.dir,
+                  options=["--idle-limit=50", "--snapshot=" + page1_path])
+        page1 = Image.open(page1_path).convert("RGB")
+        self.assertGreater(len(bytes.fromhex(zovar.run("tarquell", keys=TARQUELL_KEPT_ROWS, cwd=self.dir,
+                                                       options=["--idle-limit=50"]).dump["scrollback"])), 0)
+
+        xserver = XServer()
+        self.addCleanup(xserver.close)
+        proc = subprocess.Popen([zovar.program("tarquell"), "--display=window", "--keys=" + TARQUELL_KEPT_ROWS],
+                                cwd=self.dir, env=xserver.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: proc.poll() is None and proc.kill())
+        window = xserver.find_window("tarquell", proc)
+        grab_path = os.path.join(self.dir, "grab.png")
+        self.assertTrue(looks_like(xserver.grab_until(window, grab_path, lambda g: looks_like(g, page1)), page1))
+        xserver.type_keys(window, "shift+Next")
+        self.assertTrue(looks_like(xserver.grab_until(window, grab_path, lambda g: looks_like(g, page2)), page2))
+        proc.kill()
+        proc.wait(timeout=60)
+
 
 @unittest.skipIf(missing_tools("tmux"), "skipped: tmux not installed")
 class TerminalScrollback(Art):
@@ -189,6 +224,20 @@ class TerminalScrollback(Art):
         self.tmux.wait_for(lambda screen: "F15.ZVR" in screen.splitlines()[4], expected="F15.ZVR on row 5")
         self.tmux.send("Escape")
         self.assertEqual(self.tmux.wait_for_exit(), 0)
+
+    def test_shift_pgdn_on_the_live_view_reaches_the_program_while_rows_are_kept(self):
+        # tarquell's first information page with rows kept from a form:
+        # Shift+PgDn is the PgDn that turns to the second page.
+        self.tmux = Tmux(self.dir, "%s --display=terminal '--keys=%s'" % (zovar.program("tarquell"), TARQUELL_KEPT_ROWS),
+                         cwd=self.dir)
+        self.addCleanup(self.tmux.close)
+        self.tmux.wait_for("page 1 of 2")
+        self.tmux.send("S-NPage")
+        self.tmux.wait_for("page 2 of 2")
+        # Shift+PgUp still looks back through the kept rows: the form's top
+        # row, scrolled off, above the page.
+        self.tmux.send("S-PPage")
+        self.first_line("\u2552\u2550")
 
     def test_a_signal_that_ends_the_program_turns_the_mouse_reports_off(self):
         self.start()

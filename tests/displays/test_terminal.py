@@ -17,7 +17,49 @@ import time
 import unittest
 
 import zovar
-from displays import Tmux, missing_tools, process_alive, wait_until
+from displays import Tmux, XServer, missing_tools, process_alive, wait_until
+
+def pane_cells(coloured):
+    """The cells of a pane captured with -e, line by line, as (character,
+    foreground, background), each colour as the SGR parameters that set it
+    (None for the terminal's default)."""
+    lines = []
+    fg = bg = None
+    for line in coloured.split("\n"):
+        cells = []
+        for sequence, character in re.findall(r"(\x1b\[[0-9;]*m)|(.)", line):
+            if not sequence:
+                cells.append((character, fg, bg))
+                continue
+            params = sequence[2:-1].split(";")
+            i = 0
+            while i < len(params):
+                p = int(params[i] or 0)
+                if p in (38, 48):
+                    n = 5 if params[i + 1] == "2" else 3
+                    value = ";".join(params[i + 1:i + n])
+                    fg, bg = (value, bg) if p == 38 else (fg, value)
+                    i += n
+                    continue
+                if p == 0:
+                    fg = bg = None
+                elif 30 <= p <= 37 or 90 <= p <= 97 or p == 39:
+                    fg = None if p == 39 else str(p)
+                elif 40 <= p <= 47 or 100 <= p <= 107 or p == 49:
+                    bg = None if p == 49 else str(p)
+                i += 1
+        lines.append(cells)
+    return lines
+
+
+def shown_colour(cell):
+    """The colour a cell shows at its top: a half block's foreground, a
+    space's background."""
+    character, fg, bg = cell
+    return fg if character == "\u2580" else bg
+
+
+BLACK = (None, "2;0;0;0")
 
 LISTED = "97/30 66/48 49/2 33/2 0/72 0/59 0/134 0/73 1/30 0/45 13/28 8/14 9/15 3/46"
 
@@ -62,19 +104,27 @@ class TerminalDisplayTest(unittest.TestCase):
         self.tmux.wait_for("99/46")
         def cursor():
             return self.tmux.run("display-message", "-p", "#{cursor_flag} #{cursor_x} #{cursor_y}").strip()
-        wait_until(lambda: cursor() == "1 6 11")
-        self.assertEqual(cursor(), "1 6 11")
+        # Column 7, row 12 of the screen, centred on the 100x30 terminal.
+        wait_until(lambda: cursor() == "1 16 13")
+        self.assertEqual(cursor(), "1 16 13")
         self.tmux.send("Escape")
         self.assert_terminal_restored(3)
 
     def test_mode_13h_picture_in_half_blocks(self):
         self.tmux.wait_for("DISPLAY PROBE")
         self.tmux.send("g")
-        # 30 lines of 100 columns: a 4:3 picture of 80 x 60 dots.
-        screen = self.tmux.wait_for(lambda s: s.count("▀" * 80) == 30)
-        rows = [line for line in screen.splitlines() if "▀" in line]
-        self.assertEqual(len(rows), 30)
-        self.assertEqual(rows[0].count("▀"), 80)
+        # 30 lines of 100 columns: a 4:3 picture of 80 x 60 dots, from
+        # column 11, of half blocks and, where a cell's two dots agree,
+        # spaces on their colour.  The probe's picture has no black.  (tmux
+        # leaves out some spaces at the end of a line.)
+        def picture(coloured):
+            lines = pane_cells(coloured)[:30]
+            return len(lines) == 30 and all(
+                len(cells) > 10 and all(cell[0] == " " and cell[2] in BLACK for cell in cells[:10] + cells[90:])
+                and all(cell[0] in "\u2580 " and shown_colour(cell) not in BLACK for cell in cells[10:90])
+                for cells in lines) and any(len(cells) >= 90 for cells in lines)
+        screen = self.tmux.wait_for(picture, "-e", expected="the picture in half blocks")
+        self.assertGreater(len({shown_colour(cell) for cells in pane_cells(screen) for cell in cells}), 20)
         self.tmux.send("x", "Escape")
         self.assert_terminal_restored(3)
 
@@ -97,7 +147,8 @@ class TerminalDisplayTest(unittest.TestCase):
         expected = [headless.row_text(row).rstrip() for row in (12, 13)]
         self.tmux.wait_for("DISPLAY PROBE")
         self.tmux.send_text(line)
-        self.tmux.wait_for(lambda screen: [l.rstrip() for l in screen.split("\n")[11:13]] == expected,
+        # Rows 12 and 13 of the screen, centred on the 100x30 terminal.
+        self.tmux.wait_for(lambda screen: [l[10:].rstrip() for l in screen.split("\n")[13:15]] == expected,
                            expected="\n".join(expected))
         self.tmux.send("Escape")
         self.assert_terminal_restored(3)
@@ -113,6 +164,8 @@ class TerminalDisplayTest(unittest.TestCase):
         with open("/proc/%d/task/%d/children" % (shell, shell)) as f:
             os.kill(int(f.read().split()[0]), number)
         self.assert_terminal_restored(128 + number, screen_left=False)
+        # The keypad is back in its numeric mode.
+        self.assertEqual(self.tmux.run("display-message", "-p", "#{keypad_flag}").strip(), "0")
 
     def test_sigterm_restores_the_terminal(self):
         self.check_signal(15)
@@ -177,10 +230,11 @@ class TerminalStopTest(unittest.TestCase):
     as it was (no alternate screen, no mouse reports, the cursor shown, its
     modes), and fg takes it again with the whole screen drawn."""
 
-    # The pane's alternate screen, mouse reports (standard, SGR) and cursor.
-    STATE = "#{alternate_on} #{mouse_standard_flag} #{mouse_sgr_flag} #{cursor_flag}"
-    GIVEN_BACK = "0 0 0 1"
-    TAKEN = "1 1 1 0"
+    # The pane's alternate screen, mouse reports (standard, SGR), cursor
+    # and keypad mode.
+    STATE = "#{alternate_on} #{mouse_standard_flag} #{mouse_sgr_flag} #{cursor_flag} #{keypad_flag}"
+    GIVEN_BACK = "0 0 0 1 0"
+    TAKEN = "1 1 1 0 1"
 
     def start(self):
         tmp = tempfile.TemporaryDirectory()
@@ -229,7 +283,8 @@ class TerminalStopTest(unittest.TestCase):
                 tmux.send("Enter")
                 tmux.send_text("fg")
                 tmux.send("Enter")
-                tmux.wait_for(lambda screen: screen.startswith("\u2554\u2550"), expected="the probe's frame")
+                tmux.wait_for(lambda screen: screen.split("\n")[2].lstrip().startswith("\u2554\u2550"),
+                              expected="the probe's frame")
                 self.wait_for_state(tmux, self.TAKEN)
                 tmux.send("a")
                 tmux.wait_for("97/30")
@@ -330,12 +385,17 @@ class PtyRun:
     def type(self, data):
         os.write(self.master, data)
 
+    def exited(self):
+        """True once the program has ended; it is left for `finish` to
+        collect, with the memory it held."""
+        return os.waitid(os.P_PID, self.proc.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT) is not None
+
     def finish(self):
         """Reads to the end; the exit status and the largest resident size
         in bytes."""
         deadline = time.monotonic() + 60
         while time.monotonic() < deadline and self.read(0.2):
-            if self.proc.poll() is not None and not select.select([self.master], [], [], 0)[0]:
+            if self.exited() and not select.select([self.master], [], [], 0)[0]:
                 break
         _, status, usage = os.wait4(self.proc.pid, 0)
         self.proc.returncode = os.waitstatus_to_exitcode(status)
@@ -388,7 +448,8 @@ class TerminalSizeCostTest(unittest.TestCase):
         probe.wait_for(b"DISPLAY PROBE")
         mark = len(probe.written)
         probe.type(b"g")
-        probe.wait_for("\u2580".encode(), mark)
+        # The picture's part of the terminal is cleared before it is sent.
+        probe.wait_for(b"\x1b[2J", mark)
         mark = len(probe.written)
         probe.type(b"x")
         probe.wait_for(b"DISPLAY PROBE", mark)
@@ -444,7 +505,7 @@ class TerminalColoursTest(unittest.TestCase):
         status, written = run_in_pty([zovar.program("display_probe"), "--display=terminal"],
                                      self.environment(TERM="linux"))
         self.assertEqual(status, 3)
-        text = re.sub(rb"\x1b\[[0-9;? ]*[A-Za-z]", b"", written).decode("utf-8")
+        text = re.sub(rb"\x1b(\[[0-9;? ]*[A-Za-z]|[=>])", b"", written).decode("utf-8")
         for character in set(text):
             code = ord(character)
             self.assertTrue(code in (13, 10) or 0x20 <= code < 0x7F or 0xA0 <= code <= 0xFF
@@ -508,14 +569,179 @@ class TerminalSizeTest(unittest.TestCase):
         self.assertNotIn("needed, enlarge it", screen)
         # Each half block: red on top, blue below (in whichever colours tmux
         # passes on): the two differ, on every line alike.
-        coloured = tmux.screen("-e").split("\n")
-        pens = [re.match(r"((?:\x1b\[[0-9;]*m)+)▀", line).group(1) for line in coloured[:25]]
-        self.assertEqual(len(set(pens)), 1, pens[:3])
-        self.assertEqual(len(re.findall(r"\x1b\[[0-9;]*m", pens[0])), 2, pens[0])
+        pens = {cells[0][1:] for cells in pane_cells(tmux.screen("-e"))[:25]}
+        self.assertEqual(len(pens), 1, pens)
+        fg, bg = pens.pop()
+        self.assertNotEqual(fg, bg)
         tmux.send("x")
         tmux.wait_for("TALL.ZVR")
         tmux.send("Escape")
         self.assertEqual(tmux.wait_for_exit(), 0)
+
+
+# An art file whose last character stands in the screen's bottom right
+# cell.
+LAST_CELL_ART = b"top line\r\n\x1b[25;1Hbottom\x1b[25;80HQ"
+
+
+@unittest.skipIf(missing_tools("tmux"), "skipped: tmux not installed")
+class TerminalPlacementTest(unittest.TestCase):
+    """The screen on terminals of its own size and larger, of both kinds,
+    the keypad's keys, and the notice of 80x50 in half blocks (tmux)."""
+
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(self.tmp.cleanup)
+        with open(os.path.join(self.tmp.name, "LAST.ZVR"), "wb") as f:
+            f.write(LAST_CELL_ART)
+
+    def tmux(self, command, width=80, height=25):
+        return Tmux(self.tmp.name, command, cwd=self.tmp.name, width=width, height=height)
+
+    def test_the_bottom_right_cell_shows_the_arts_last_character(self):
+        for term in ("xterm-256color", "linux"):
+            with self.subTest(term=term), self.tmux("TERM=%s %s --display=terminal" % (
+                    term, zovar.program("ombrisk"))) as tmux:
+                tmux.wait_for("LAST.ZVR")
+                tmux.send("Enter")
+                screen = tmux.wait_for(lambda s: s.split("\n")[24].startswith("bottom"), expected="the art")
+                # The whole art, not scrolled: its first line on top.
+                self.assertTrue(screen.startswith("top line"), screen)
+                self.assertEqual(tmux.wait_for(lambda s: s.split("\n")[24].rstrip().endswith("Q"),
+                                               expected="Q in the bottom right cell").split("\n")[24].rstrip(),
+                                 "bottom" + " " * 73 + "Q")
+                tmux.send("x")
+                tmux.wait_for("LAST.ZVR")
+                tmux.send("Escape")
+                self.assertEqual(tmux.wait_for_exit(), 0)
+
+    def test_keypad_enter_opens_a_file_and_ends_a_field(self):
+        with self.tmux(zovar.program("ombrisk") + " --display=terminal") as tmux:
+            tmux.wait_for("LAST.ZVR")
+            # The keypad is in application mode while the program runs.
+            self.assertEqual(tmux.run("display-message", "-p", "#{keypad_flag}").strip(), "1")
+            tmux.send("KPEnter")
+            tmux.wait_for("bottom")
+            tmux.send("x")
+            tmux.wait_for("LAST.ZVR")
+            tmux.send("Escape")
+            self.assertEqual(tmux.wait_for_exit(), 0)
+            self.assertEqual(tmux.run("display-message", "-p", "#{keypad_flag}").strip(), "0")
+        # tarquell's first field, Handle at column 11 of row 3: the keypad's
+        # digits type themselves, and its Enter moves on to First Name at
+        # column 15 of row 5.
+        with self.tmux(zovar.program("tarquell") + " --display=terminal --keys={Enter}") as tmux:
+            tmux.wait_for("Handle:")
+            tmux.send("KP1", "KP2", "KPEnter")
+
+            def cursor():
+                return tmux.run("display-message", "-p", "#{cursor_x} #{cursor_y}").strip()
+            self.assertTrue(wait_until(lambda: cursor() == "14 4"), cursor())
+            self.assertEqual(tmux.screen().split("\n")[2][10:12], "12")
+
+    def test_a_larger_terminal_shows_the_screen_centred(self):
+        with self.tmux(zovar.program("display_probe") + " --display=terminal", 132, 43) as tmux:
+            # 26 columns and 9 lines to each side of the 80x25 screen.
+            screen = tmux.wait_for("DISPLAY PROBE").split("\n")
+            self.assertEqual(screen[9], " " * 26 + "\u2554" + "\u2550" * 78 + "\u2557", "\n".join(screen))
+            self.assertEqual(screen[18][26:], "\u255a" + "\u2550" * 78 + "\u255d")
+            self.assertEqual([line for line in screen[:9] if line.strip()], [])
+            # The cursor stands where the probe puts it, in the centred screen.
+            tmux.send("c")
+            tmux.wait_for("99/46")
+            self.assertTrue(wait_until(lambda: tmux.run("display-message", "-p", "#{cursor_x} #{cursor_y}").strip()
+                                       == "32 20"))
+            tmux.send("Escape")
+            self.assertEqual(tmux.wait_for_exit(), 3)
+
+    def test_80x50_in_fewer_rows_says_what_its_text_needs(self):
+        # "top line", then 49 rows of blocks, red above blue in each pair
+        # of rows below the first: half blocks of two colours.
+        rows = [b"\x1b[0;37mtop line\r\n"]
+        for row in range(1, 50):
+            rows.append((b"\x1b[1;34m" if row % 2 == 0 else b"\x1b[1;31m") + b"\xdb" * 79
+                        + (b"\r\n" if row < 49 else b""))
+        with open(os.path.join(self.tmp.name, "LAST.ZVR"), "wb") as f:
+            f.write(b"".join(rows))
+        notice = "80x50 text needs 50 rows: shown in half blocks"
+        with self.tmux(zovar.program("ombrisk") + " --display=terminal", 80, 43) as tmux:
+            tmux.wait_for("LAST.ZVR")
+            # The 80x50 mode, then the file.
+            for key in ("F3", "Right", "Enter", "Enter"):
+                tmux.send(key)
+                time.sleep(0.3)
+
+            def picture(screen):
+                # Centred below the notice's line: lines 10 to 33.
+                lines = screen.split("\n")
+                return all(lines[line].startswith("\u2580" * 79) for line in range(10, 34))
+            screen = tmux.wait_for(lambda s: notice in s and picture(s), expected="the notice and the picture")
+            self.assertTrue(screen.startswith(notice), screen)
+            # It goes after a few seconds, the picture stays.
+            screen = tmux.wait_for(lambda s: notice not in s, expected="the notice gone")
+            self.assertTrue(picture(screen), screen)
+            # Shown again, it goes once the terminal is tall enough for the
+            # text, which then shows.
+            tmux.send("x")
+            tmux.wait_for("LAST.ZVR")
+            tmux.send("Enter")
+            tmux.wait_for(notice)
+            tmux.run("resize-window", "-x", "80", "-y", "50")
+            screen = tmux.wait_for(lambda s: s.startswith("top line"), expected="the text")
+            self.assertNotIn(notice, screen)
+            self.assertNotIn("\u2580", screen)
+            tmux.send("x")
+            tmux.wait_for("LAST.ZVR")
+            tmux.send("Escape")
+            self.assertEqual(tmux.wait_for_exit(), 0)
+
+
+@unittest.skipIf(missing_tools("xterm", *XServer.TOOLS),
+                 "skipped: %s not installed" % ", ".join(missing_tools("xterm", *XServer.TOOLS)))
+class XtermBlocksTest(unittest.TestCase):
+    """An area of full blocks in xterm with DejaVu Sans Mono, whose block
+    glyph falls short of the cell: drawn as spaces on the block's colour,
+    it has no dark line between its rows."""
+
+    def test_a_full_block_area_has_no_gaps_between_rows(self):
+        tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(tmp.cleanup)
+        with open(os.path.join(tmp.name, "BLOCKS.ZVR"), "wb") as f:
+            f.write(b"\x1b[0;31m" + (b"\xdb" * 60 + b"\r\n") * 10)
+        xserver = XServer("1280x1024x24")
+        self.addCleanup(xserver.close)
+        proc = subprocess.Popen(["xterm", "-T", "zovar-blocks", "-fa", "DejaVu Sans Mono", "-fs", "14",
+                                 "-geometry", "80x25", "-e", zovar.program("ombrisk"), "--display=terminal",
+                                 "--keys={Enter}"],
+                                cwd=tmp.name, env=xserver.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: proc.poll() is None and (proc.kill(), proc.wait()))
+        window = xserver.find_window("zovar-blocks", proc)
+        path = os.path.join(tmp.name, "xterm.png")
+
+        def red(pixel):
+            return pixel[0] > 120 and pixel[1] < 60 and pixel[2] < 60
+
+        def block_area(picture):
+            """The rows of pixels of the red area, each as the share of its
+            width that is red; None until the whole area shows."""
+            width, height = picture.size
+            pixels = picture.load()
+            rows = [[x for x in range(width) if red(pixels[x, y])] for y in range(height)]
+            shown = [y for y, row in enumerate(rows) if row]
+            if not shown:
+                return None
+            left = min(row[0] for row in rows if row)
+            right = max(row[-1] for row in rows if row)
+            # Sixty cells are wider than ten rows of them are tall.
+            if right - left < 2 * (shown[-1] - shown[0]):
+                return None
+            return [len([x for x in rows[y] if left <= x <= right]) / (right - left + 1)
+                    for y in range(shown[0], shown[-1] + 1)]
+        picture = xserver.grab_until(window, path, block_area)
+        area = block_area(picture)
+        self.assertIsNotNone(area, "the blocks never showed")
+        self.assertGreater(len(area), 100)
+        self.assertEqual([i for i, share in enumerate(area) if share < 0.99], [])
 
 
 if __name__ == "__main__":
