@@ -29,9 +29,6 @@
 
 namespace {
 
-// The rows a turn of the mouse wheel scrolls the view by.
-constexpr int kWheelRows = 3;
-
 // Mouse reports on (button presses and the wheel, in SGR's form) and off.
 constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1006h";
 constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1000l";
@@ -228,22 +225,22 @@ class TerminalDisplay : public Display {
   }
 
   // Scrolls the view as a wheel turn or Shift+PgUp / Shift+PgDn asks.
-  // False when no rows are kept: a page key then goes to the program.
+  // False when the view does not take a page key (no rows kept, or
+  // Shift+PgDn on the live view): it then goes to the program.
   bool ScrollBack(ViewRequest request) {
     const ScrollbackState kept = CurrentScrollback();
     const VideoState video = CurrentVideo();
-    if (kept.rows == 0 || video.mode == kGraphicsMode)
-      return request == ViewRequest::kWheelBack || request == ViewRequest::kWheelForward;
-    // Shift+PgDn on the live view has nowhere to go: it is the program's
-    // PgDn, as a PC gives it.
-    view_.Follow(kept);
-    if (request == ViewRequest::kPageForward && view_.live()) return false;
+    if (request == ViewRequest::kPageBack || request == ViewRequest::kPageForward) {
+      if (!view_.TakesPageKey(request == ViewRequest::kPageBack, kept, video)) return false;
+    } else if (kept.rows == 0 || video.mode == kGraphicsMode) {
+      return true;
+    }
     switch (request) {
       case ViewRequest::kWheelBack:
-        view_.Scroll(kWheelRows, kept);
+        view_.Scroll(ScrollView::kRowsPerNotch, kept);
         break;
       case ViewRequest::kWheelForward:
-        view_.Scroll(-kWheelRows, kept);
+        view_.Scroll(-ScrollView::kRowsPerNotch, kept);
         break;
       case ViewRequest::kPageBack:
         view_.Scroll(video.rows, kept);

@@ -491,16 +491,15 @@ class WindowDisplay : public Display {
   void Key(const SDL_Keysym& keysym) {
     const bool alt = (keysym.mod & KMOD_ALT) != 0;
     const bool ctrl = (keysym.mod & KMOD_CTRL) != 0;
-    // Shift+PgUp and Shift+PgDn page through the kept rows while there are
-    // any; otherwise they reach the program as the PgUp and PgDn a PC
-    // gives for them, and so does Shift+PgDn on the live view, which has
-    // nowhere further to go.
+    // Shift+PgUp and Shift+PgDn page through the kept rows while the view
+    // takes them; otherwise (no rows kept, or Shift+PgDn on the live view)
+    // they reach the program as the PgUp and PgDn a PC gives for them.
     const bool shift = (keysym.mod & KMOD_SHIFT) != 0;
     if (shift && !alt && !ctrl && (keysym.sym == SDLK_PAGEUP || keysym.sym == SDLK_PAGEDOWN)) {
-      const int page = CurrentVideo().rows;
-      view_.Follow(CurrentScrollback());
-      const bool forward_from_live = keysym.sym == SDLK_PAGEDOWN && view_.live();
-      if (!forward_from_live && ScrollBack(keysym.sym == SDLK_PAGEUP ? page : -page)) return;
+      const bool up = keysym.sym == SDLK_PAGEUP;
+      const VideoState video = CurrentVideo();
+      if (view_.TakesPageKey(up, CurrentScrollback(), video) && ScrollBack(up ? video.rows : -video.rows))
+        return;
     }
     if (alt && (keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER)) {
       ToggleFullScreen();
