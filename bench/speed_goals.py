@@ -150,6 +150,34 @@ def slow_speed():
         shutil.rmtree(work)
 
 
+def peak_resident(command, cwd):
+    """The most memory a command held resident, in bytes."""
+    proc = subprocess.Popen(command, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, _, usage = os.wait4(proc.pid, 0)
+    proc.returncode = 0  # waited for above: Popen need not wait again
+    return usage.ru_maxrss * 1024
+
+
+def dump_memory():
+    """ombrisk keeping a million rows and dumping them, beside the rows'
+    own bytes (160 a row)."""
+    kept = 1_000_000
+    work = tempfile.mkdtemp()
+    try:
+        with open(os.path.join(work, "TALL.ZVR"), "wb") as f:
+            f.write(b"".join(b"line %d\r\n" % i for i in range(kept + 100)))
+        command = [os.path.join(bin_dir, "ombrisk"), "--display=headless", "--keys={Enter}", "--idle-limit=50",
+                   "--scrollback=%d" % kept, "TALL.ZVR"]
+        without = peak_resident(command, work)
+        with_dump = peak_resident(command + ["--dump=" + os.path.join(work, "dump.json")], work)
+        ratio = with_dump / (kept * 160)
+        row("ombrisk --dump with 1,000,000 kept rows (resident, beside the rows' 160 MB)",
+            "687 MB (164 MB without --dump)", "%d MB (%d MB without), %.2fx the rows" % (
+                with_dump // 1000000, without // 1000000, ratio), "< 2x the rows", ratio < 2)
+    finally:
+        shutil.rmtree(work)
+
+
 def idle():
     script = os.path.join(here, "idle_cost.sh")
     # tarquell's title and the form's fade-in take about 15 seconds.
@@ -268,6 +296,7 @@ def main():
     interpreter()
     ratios()
     slow_speed()
+    dump_memory()
     idle()
     musintro_end()
     tall_snapshot()

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "host.h"
@@ -14,15 +15,6 @@
 #include "vga_render.h"
 
 namespace {
-
-void Hex(std::string& out, const uint8_t* bytes, size_t count) {
-  static const char kDigits[] = "0123456789abcdef";
-  out.reserve(out.size() + count * 2);
-  for (size_t i = 0; i < count; ++i) {
-    out.push_back(kDigits[bytes[i] >> 4]);
-    out.push_back(kDigits[bytes[i] & 15]);
-  }
-}
 
 // `text` as a JSON string.
 void JsonString(std::string& out, const std::string& text) {
@@ -77,45 +69,94 @@ std::string SauceJson() {
   return json + "]}";
 }
 
+// The dump's text, written to its file as it is made: the kept rows alone
+// can be a few hundred megabytes of hexadecimal, which is never held whole.
+class DumpWriter {
+ public:
+  explicit DumpWriter(std::FILE* stream) : stream_(stream) {}
+
+  void Text(const std::string& text) {
+    for (const char c : text) {
+      if (used_ == sizeof buffer_) Flush();
+      buffer_[used_++] = c;
+    }
+  }
+
+  void Hex(const uint8_t* bytes, size_t count) {
+    static const char kDigits[] = "0123456789abcdef";
+    for (size_t i = 0; i < count; ++i) {
+      if (used_ + 2 > sizeof buffer_) Flush();
+      buffer_[used_++] = kDigits[bytes[i] >> 4];
+      buffer_[used_++] = kDigits[bytes[i] & 15];
+    }
+  }
+
+  // Writes what is left; false with `error` set when any of the dump
+  // failed to reach the stream.
+  bool Finish(std::string& error) {
+    Flush();
+    if (failed_) error = std::strerror(error_number_);
+    return !failed_;
+  }
+
+ private:
+  void Flush() {
+    if (!failed_ && used_ > 0 && std::fwrite(buffer_, 1, used_, stream_) != used_) {
+      failed_ = true;
+      error_number_ = errno;
+    }
+    used_ = 0;
+  }
+
+  std::FILE* stream_;
+  char buffer_[64 * 1024];
+  size_t used_ = 0;
+  bool failed_ = false;
+  int error_number_ = 0;
+};
+
+void WriteDumpText(DumpWriter& out, int code, int64_t time_ms) {
+  const VideoState video = CurrentVideo();
+  out.Text("{\"exit\":" + std::to_string(code));
+  out.Text(",\"time_ms\":" + std::to_string(time_ms));
+  out.Text(",\"mode\":" + std::to_string(video.mode == kGraphicsMode ? 19 : 3));
+  if (video.mode == kGraphicsMode) {
+    out.Text(",\"pixels\":\"");
+    out.Hex(video.pixels, kGraphicsBytes);
+    out.Text("\"");
+  } else {
+    out.Text(",\"rows\":" + std::to_string(video.rows));
+    out.Text(",\"text\":\"");
+    out.Hex(video.text, static_cast<size_t>(video.rows) * kTextRowBytes);
+    out.Text("\",\"scrollback\":\"");
+    const ScrollbackState kept = CurrentScrollback();
+    for (size_t r = 0; r < kept.rows; ++r) out.Hex(ScrollbackRow(r), kTextRowBytes);
+    out.Text("\",\"font\":\"");
+    for (int g = 0; g < 256; ++g) out.Hex(video.font + g * 32, static_cast<size_t>(video.char_height));
+    out.Text("\"");
+  }
+  out.Text(",\"dac\":\"");
+  out.Hex(video.dac, kPaletteBytes);
+  out.Text("\",\"cursor\":{\"column\":" + std::to_string(video.cursor_column + 1) + ",\"row\":" +
+           std::to_string(video.cursor_row + 1) + ",\"start\":" + std::to_string(video.cursor_start) +
+           ",\"end\":" + std::to_string(video.cursor_end) +
+           ",\"hidden\":" + ((video.cursor_start & 0x20) ? "true" : "false") + "}");
+  out.Text(",\"keys_left\":" + std::to_string(ScriptKeysLeft()));
+  out.Text(",\"sauce\":" + SauceJson() + "}\n");
+}
+
 }  // namespace
 
 void WriteDump(const std::string& path, int code) {
-  const VideoState video = CurrentVideo();
-  std::string json = "{\"exit\":" + std::to_string(code);
-  json += ",\"time_ms\":" + std::to_string(HostClockMilliseconds());
-  json += ",\"mode\":" + std::to_string(video.mode == kGraphicsMode ? 19 : 3);
-  if (video.mode == kGraphicsMode) {
-    json += ",\"pixels\":\"";
-    Hex(json, video.pixels, kGraphicsBytes);
-    json += "\"";
-  } else {
-    json += ",\"rows\":" + std::to_string(video.rows);
-    json += ",\"text\":\"";
-    Hex(json, video.text, static_cast<size_t>(video.rows) * kTextRowBytes);
-    json += "\",\"scrollback\":\"";
-    const ScrollbackState kept = CurrentScrollback();
-    for (size_t r = 0; r < kept.rows; ++r) Hex(json, ScrollbackRow(r), kTextRowBytes);
-    json += "\",\"font\":\"";
-    for (int g = 0; g < 256; ++g) Hex(json, video.font + g * 32, static_cast<size_t>(video.char_height));
-    json += "\"";
-  }
-  json += ",\"dac\":\"";
-  Hex(json, video.dac, kPaletteBytes);
-  json += "\",\"cursor\":{\"column\":" + std::to_string(video.cursor_column + 1) +
-          ",\"row\":" + std::to_string(video.cursor_row + 1) +
-          ",\"start\":" + std::to_string(video.cursor_start) +
-          ",\"end\":" + std::to_string(video.cursor_end) +
-          ",\"hidden\":" + ((video.cursor_start & 0x20) ? "true" : "false") + "}";
-  json += ",\"keys_left\":" + std::to_string(ScriptKeysLeft());
-  json += ",\"sauce\":" + SauceJson() + "}\n";
+  // The clock as the run ended, before the file takes any time.
+  const int64_t time_ms = HostClockMilliseconds();
   OutputFile file;
   std::string error;
   if (file.Open(path, error)) {
-    if (std::fwrite(json.data(), 1, json.size(), file.Stream()) != json.size()) {
-      error = std::strerror(errno);
-    } else if (file.Commit(error)) {
-      return;
-    }
+    // The writer's buffer is too large for the stack of every thread.
+    auto out = std::make_unique<DumpWriter>(file.Stream());
+    WriteDumpText(*out, code, time_ms);
+    if (out->Finish(error) && file.Commit(error)) return;
   }
   std::fprintf(stderr, "%s: cannot write the dump %s: %s\n", ProgramName().c_str(),
                QuoteForMessage(path).c_str(), error.c_str());
