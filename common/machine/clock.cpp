@@ -200,9 +200,13 @@ void DelayUnitReads(uint64_t count) {
 
 using namespace pc;
 
+// The pause counts from the moment it is asked for: the frame the tick
+// may show first (a whole new picture, on a real-time display) is the
+// host's work and takes none of the program's time.
 void Pause(unsigned milliseconds) {
+  const int64_t start = Now();
   Tick();
-  AdvanceTo(Now() + static_cast<int64_t>(milliseconds) * kNsPerMs);
+  AdvanceTo(start + static_cast<int64_t>(milliseconds) * kNsPerMs);
 }
 
 uint64_t ClockMilliseconds() { return static_cast<uint64_t>(Now() / kNsPerMs); }

@@ -140,7 +140,9 @@ struct ClockState {
   int64_t next_present_ns = 0;  // the next retrace at which a frame is shown (real time)
   int64_t delay_debt_ns = 0;    // port 43h reads not yet waited for (real time)
   int64_t pace_deadline_ns = 0;
-  int last_retrace_state = -1;
+  // The stretch of the signal (retrace or display, counted in halves of
+  // frames from the start) the status register was last read in.
+  int64_t last_retrace_span = -1;
 };
 
 // How far the run has come through its key script (clock.cpp).

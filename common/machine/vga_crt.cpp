@@ -28,8 +28,18 @@ uint8_t InputStatusRead() {
   Machine& m = *machine;
   const int64_t now = Now();
   int state = (now % kFrameNs) < kRetraceNs;
-  if (state == m.last_retrace_state) state = NextRetraceEdge(now, state);
-  m.last_retrace_state = state;
+  // Each frame is a retrace stretch and then a display stretch.
+  int64_t span = now / kFrameNs * 2 + (state ? 0 : 1);
+  // A second read within the same stretch is a program polling for the
+  // signal to change: the change is waited for.  A read after the signal
+  // has changed in between, even back to the state read before, sees it
+  // as it is: a program that starts waiting for the retrace's end away
+  // from a retrace is not held up to the end of the next one.
+  if (span == m.last_retrace_span) {
+    state = NextRetraceEdge(now, state);
+    ++span;
+  }
+  m.last_retrace_span = span;
   // The display is blanked while the retrace lasts.
   return state ? kVerticalRetraceBit | kDisplayDisabledBit : 0x00;
 }

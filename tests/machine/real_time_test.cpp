@@ -98,6 +98,40 @@ TEST(RealTime, APollSeesAKeyTheDisplayPressesAtItsNextFrame) {
   });
 }
 
+// A real-time display that takes a long time over each new picture, as a
+// window may over a whole new frame.
+class SlowDisplay : public RecordingDisplay {
+ public:
+  using RecordingDisplay::RecordingDisplay;
+  static constexpr int kDrawMs = 200;
+  void present() override {
+    const int red = CurrentVideo().dac[3];
+    if (red == shown_) return;
+    shown_ = red;
+    timespec ts{0, kDrawMs * 1000000L};
+    nanosleep(&ts, nullptr);
+  }
+
+ private:
+  int shown_ = -1;
+};
+
+TEST(RealTime, APauseCountsFromItsCallNotFromTheFrameShownFirst) {
+  Record record;
+  RunTestProgramOn(std::make_unique<SlowDisplay>(record), {}, [] {
+    WaitRetrace();
+    PortWrite(0x3C8, 1);
+    PortWrite(0x3C9, 42);
+    PortWrite(0x3C9, 0);
+    PortWrite(0x3C9, 0);
+    const uint64_t start = ClockMilliseconds();
+    Pause(100);
+    const uint64_t waited = ClockMilliseconds() - start;
+    EXPECT_GE(waited, 100u);
+    EXPECT_LT(waited, 100u + SlowDisplay::kDrawMs) << "the new picture's drawing was added to the pause";
+  });
+}
+
 TEST(RealTime, DelayUnitsWaitTheirMicrosecondsOneByOneOrInOneCall) {
   Record record;
   struct Case {

@@ -81,6 +81,29 @@ TEST(Video, RetraceComesAt70HzAndWaitingForItCostsEmulatedTimeOnly) {
   });
 }
 
+// A program that last read the signal away from a retrace, and reads it
+// again after the signal has been through a retrace, sees it as it is: a
+// wait for the retrace begun there ends at the next one, not one later.
+// (On a real-time display the first wait of a program begins wherever
+// the host's start-up left it.)
+TEST(Video, AWaitForTheRetraceEndsAtTheNextOneWhereverTheReadBeforeWas) {
+  RunTestProgram({}, [] {
+    auto wait_retrace = [] {
+      while (PortRead(0x3DA) & 8) {
+      }
+      while (!(PortRead(0x3DA) & 8)) {
+      }
+    };
+    wait_retrace();
+    EXPECT_EQ(ClockMilliseconds(), 14u) << "the second retrace begins at 14.27 ms";
+    EXPECT_EQ(PortRead(0x3DA) & 8, 0) << "read again at once: the retrace is over";
+    Pause(20);
+    EXPECT_EQ(ClockMilliseconds(), 34u);
+    wait_retrace();
+    EXPECT_EQ(ClockMilliseconds(), 42u) << "the fourth retrace begins at 42.80 ms";
+  });
+}
+
 TEST(Video, FontsAnd80x50) {
   RunTestProgram({}, [] {
     uint8_t font[4096];
