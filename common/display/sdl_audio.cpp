@@ -65,17 +65,18 @@ class SdlAudioDevice : public AudioDevice {
   }
 
   void close() override {
-    if (subsystem_) {
+    if (device_) {
       StandardErrorCapture capture;
       // Closing the output waits for the audio thread to end, and the
       // sound libraries drain their buffers first.
-      if (device_) SDL_CloseAudioDevice(device_);
+      SDL_CloseAudioDevice(device_);
       device_ = 0;
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
-      subsystem_ = false;
-      if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
       messages_ += capture.Finish();
     }
+    // SDL's audio itself is left to the end of the process: quitting it
+    // waits for SDL's watch for sound cards coming and going, which on
+    // ALSA looks only every tenth of a second, and held the end of every
+    // run up to that long.
     if (verbose_ && !messages_.empty()) {
       std::fputs(messages_.c_str(), stderr);
       if (messages_.back() != '\n') std::fputc('\n', stderr);

@@ -9,8 +9,11 @@
 // cursor toggle every 16 frames of the VGA's 70.086 Hz, taken from the
 // clock.
 #include <SDL.h>
+#include <poll.h>
 #include <strings.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -129,10 +132,14 @@ class WindowDisplay : public Display {
     }
     SDL_SetWindowMinimumSize(window_, 320, 240);
     on_x11_ = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
+    connection_ = EventConnectionOf(window_);
+    sender_ready_ = sender_.Open(window_);
+    if (connection_ >= 0) timer_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
     start_ns_ = MonotonicNs();
     {
       std::lock_guard<std::mutex> lock(wake_lock_);
       wake_event_ = SDL_RegisterEvents(1);
+      if (timer_ >= 0) wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     }
     return true;
   }
@@ -202,32 +209,26 @@ class WindowDisplay : public Display {
   }
 
   void wait(int milliseconds) override {
-    if (!window_) return;
-    const int64_t deadline = MonotonicNs() + static_cast<int64_t>(milliseconds) * kNsPerMs;
-    keys_delivered_ = false;
-    for (;;) {
-      if (held_.Deliver() || HostEndRequested()) return;
-      const int64_t now = MonotonicNs();
-      if (now >= deadline) return;
-      // Wake at the next blink toggle too when something blinks, so the
-      // cursor keeps blinking while the program waits.
-      const int64_t toggle = start_ns_ + ((now - start_ns_) / kBlinkPeriodNs + 1) * kBlinkPeriodNs;
-      int64_t until = blinking_ ? std::min(deadline, toggle) : deadline;
-      if (title_until_ns_) until = std::min(until, std::max(title_until_ns_, now));
-      SDL_Event event;
-      const int timeout = static_cast<int>(std::max<int64_t>((until - now + kNsPerMs - 1) / kNsPerMs, 1));
-      if (SDL_WaitEventTimeout(&event, timeout)) {
-        Handle(event);
-        poll();
-      }
-      present();
-      if (keys_delivered_ || closed_) return;
-    }
+    WaitUntil(MonotonicNs() + static_cast<int64_t>(milliseconds) * kNsPerMs);
   }
 
-  // An event of the window's own kind, which SDL's wait takes as any other.
+  bool wait_exactly(int64_t nanoseconds) override {
+    if (!window_ || connection_ < 0 || timer_ < 0 || wake_fd_ < 0) return false;
+    WaitUntil(MonotonicNs() + nanoseconds);
+    return true;
+  }
+
+  // An event of the window's own kind, which SDL's wait takes as any other,
+  // and a count on the descriptor that the wait on the X connection
+  // watches beside it.
   void wake() override {
     std::lock_guard<std::mutex> lock(wake_lock_);
+    if (wake_fd_ >= 0) {
+      const uint64_t one = 1;
+      if (write(wake_fd_, &one, sizeof one) < 0) {
+        // Full already: the wait wakes all the same.
+      }
+    }
     if (wake_event_ == static_cast<Uint32>(-1) || wake_event_ == 0) return;
     SDL_Event event{};
     event.type = wake_event_;
@@ -243,20 +244,79 @@ class WindowDisplay : public Display {
       // No wake reaches SDL once it closes.
       std::lock_guard<std::mutex> lock(wake_lock_);
       wake_event_ = 0;
+      if (wake_fd_ >= 0) ::close(std::exchange(wake_fd_, -1));
     }
     // Everything is marked closed before it is closed: an X error while
     // SDL closes makes Xlib end the process, and the exit handlers must not
     // close the same things a second time.
     SDL_Surface* picture = std::exchange(picture_, nullptr);
     SDL_Window* window = std::exchange(window_, nullptr);
+    sender_ready_ = false;
+    sender_.Close();
     const bool video_open = std::exchange(video_open_, false);
     if (picture) SDL_FreeSurface(picture);
     if (window) SDL_DestroyWindow(window);
     if (video_open) CloseVideo();
+    if (timer_ >= 0) ::close(std::exchange(timer_, -1));
   }
 
  private:
   bool BlinkOn() const { return ((MonotonicNs() - start_ns_) / kBlinkPeriodNs) % 2 == 0; }
+
+  // Waits until `deadline` (on MonotonicNs), taking the window's events,
+  // and ends early once a key for the program or a close came.  The
+  // picture is shown again only when something in it is due to change.
+  void WaitUntil(int64_t deadline) {
+    if (!window_) return;
+    keys_delivered_ = false;
+    for (;;) {
+      if (held_.Deliver() || HostEndRequested()) return;
+      const int64_t now = MonotonicNs();
+      if (now >= deadline) return;
+      // Wake at the next blink toggle too when something blinks, so the
+      // cursor keeps blinking while the program waits.
+      const int64_t toggle = start_ns_ + ((now - start_ns_) / kBlinkPeriodNs + 1) * kBlinkPeriodNs;
+      int64_t until = blinking_ ? std::min(deadline, toggle) : deadline;
+      if (title_until_ns_) until = std::min(until, std::max(title_until_ns_, now));
+      WaitForEvents(now, until);
+      present();
+      if (keys_delivered_ || closed_) return;
+    }
+  }
+
+  // Takes the events that have come, or when none has, sleeps until one
+  // comes or `until`.  On X11 that is one pass over SDL's events and one
+  // sleep on the server's connection, to the nanosecond: SDL's own wait
+  // counts in whole milliseconds (a second wake for the rest of a wait)
+  // and passes over its events two and three times a wake.  SDL has read
+  // all the server sent once a pass finds its queue empty, so a
+  // connection with nothing to read means no event is waiting.  The
+  // moment is a timer's: a timeout of poll's own may end late by a
+  // thousandth of its length (6 ms in a 6-second wait), which would make
+  // a program that waits and then looks for the next retrace miss it.
+  void WaitForEvents(int64_t now, int64_t until) {
+    SDL_Event event;
+    if (connection_ < 0 || timer_ < 0 || wake_fd_ < 0) {
+      const int timeout = static_cast<int>(std::max<int64_t>((until - now + kNsPerMs - 1) / kNsPerMs, 1));
+      if (SDL_WaitEventTimeout(&event, timeout)) {
+        Handle(event);
+        poll();
+      }
+      return;
+    }
+    bool any = false;
+    while (SDL_PollEvent(&event)) {
+      Handle(event);
+      any = true;
+    }
+    if (any || until <= now) return;
+    itimerspec moment{};
+    moment.it_value = {static_cast<time_t>(until / kNsPerSecond), static_cast<long>(until % kNsPerSecond)};
+    if (timerfd_settime(timer_, TFD_TIMER_ABSTIME, &moment, nullptr) != 0) return;
+    // The wake's count is left: every wait after it ends at once too.
+    pollfd sources[3] = {{connection_, POLLIN, 0}, {timer_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+    ::poll(sources, 3, -1);
+  }
 
   // Puts the new frame on the window: the whole picture after a resize or a
   // change of frame size, otherwise only the lines that differ from the
@@ -377,7 +437,7 @@ class WindowDisplay : public Display {
     SDL_Rect from{out_left, out_first, out_right - out_left + 1, out_last - out_first + 1};
     SDL_Rect to{area_.x + out_left, area_.y + out_first, from.w, from.h};
     SDL_BlitSurface(picture_, &from, surface, &to);
-    SDL_UpdateWindowSurfaceRects(window_, &to, 1);
+    if (!sender_ready_ || !sender_.Send(surface, to)) SDL_UpdateWindowSurfaceRects(window_, &to, 1);
     resend_ = false;
   }
 
@@ -722,7 +782,12 @@ class WindowDisplay : public Display {
   Uint32 wake_event_ = 0;
   bool keys_delivered_ = false;
   bool closed_ = false;
-  bool blinking_ = false;  // the cursor or a character blinks
+  bool blinking_ = false;    // the cursor or a character blinks
+  int connection_ = -1;      // the X server connection SDL reads events from, or -1
+  int timer_ = -1;           // the timer that ends a wait on the connection
+  int wake_fd_ = -1;         // counts the wakes, for the wait on the connection (under wake_lock_)
+  WindowAreaSender sender_;  // sends changed cells without a round trip
+  bool sender_ready_ = false;
   int64_t start_ns_ = 0;
   Frame frame_;
   ShownState shown_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <SDL.h>
+
 // SDL wakes its event wait by sending the window a message over a second
 // connection to the X server. When the window is closed just after a key
 // (Ctrl-Break, the last key of a run), the server may take that message
@@ -8,3 +10,39 @@
 // Installs, before SDL opens its video, a handler that drops exactly that
 // error and passes every other to the handler in force before.
 void IgnoreMessagesToClosedWindows();
+
+// The file descriptor of the X server connection that SDL reads a window's
+// events from, or -1 when the window is not on X11.  Readable when the
+// server has sent something that SDL has not yet read.
+int EventConnectionOf(SDL_Window* window);
+
+// Sends parts of a window's SDL surface to the X server without waiting:
+// SDL's update of a part waits for the server's answer after each one, a
+// round trip (two wakes of the program, one of the server) for every
+// step of a spinner.  The server takes the parts in order with whatever
+// SDL sends over the same connection.
+class WindowAreaSender {
+ public:
+  WindowAreaSender() = default;
+  WindowAreaSender(const WindowAreaSender&) = delete;
+  WindowAreaSender& operator=(const WindowAreaSender&) = delete;
+  ~WindowAreaSender() { Close(); }
+
+  // Readies the sender for `window`; false when the window is not on X11
+  // or its surface's pixels are not laid out as the window's own.
+  bool Open(SDL_Window* window);
+  // Sends `area` of `surface` (the window's surface) to the same place in
+  // the window; false, sending nothing, when the surface does not fit.
+  bool Send(const SDL_Surface* surface, const SDL_Rect& area);
+  // Lets go of what the sender holds on the server, before its window
+  // closes.
+  void Close();
+
+ private:
+  void* display_ = nullptr;  // the Xlib connection SDL draws on
+  unsigned long window_ = 0;
+  void* gc_ = nullptr;
+  void* visual_ = nullptr;
+  int depth_ = 0;
+  unsigned long red_ = 0, green_ = 0, blue_ = 0;  // the visual's masks
+};

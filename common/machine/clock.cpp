@@ -144,8 +144,11 @@ void AdvanceTo(int64_t target) {
     int64_t wake = std::min(target, NextEventDue());
     // A recording takes its pictures at the retraces as they pass.
     if (m.recorder) wake = std::min(wake, m.next_present_ns);
+    // A display that waits to the nanosecond wakes once; any other waits
+    // in whole milliseconds and the rest is slept off.
     const int64_t ms = (wake - now) / kNsPerMs;
-    if (ms >= 1) {
+    if (m.display->wait_exactly(wake - now)) {
+    } else if (ms >= 1) {
       m.display->wait(static_cast<int>(ms));
     } else {
       timespec ts{0, static_cast<long>(std::max<int64_t>(wake - now, 0))};

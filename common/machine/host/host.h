@@ -91,6 +91,9 @@ class Display {
   virtual void poll() = 0;
   // Wait up to `milliseconds` for host input (delivering it), cheaply.
   virtual void wait(int milliseconds) = 0;
+  // The same wait to the nanosecond, in one sleep; false, without waiting,
+  // for a display that cannot wait that finely.
+  virtual bool wait_exactly(int64_t /*nanoseconds*/) { return false; }
   // Put the host back as it was (terminal modes, window).
   virtual void shutdown() = 0;
   // Called from another thread once the host has asked the run to end
