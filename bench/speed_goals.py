@@ -171,8 +171,7 @@ def dump_memory():
         without = peak_resident(command, work)
         with_dump = peak_resident(command + ["--dump=" + os.path.join(work, "dump.json")], work)
         ratio = with_dump / (kept * 160)
-        row("ombrisk --dump with 1,000,000 kept rows (resident, beside the rows' 160 MB)",
-            "687 MB (164 MB without --dump)", "%d MB (%d MB without), %.2fx the rows" % (
+        row("ombrisk --dump with 1,000,000 kept rows (resident)", "687 MB (164 MB without)", "%d MB (%d MB without), %.2fx the rows" % (
                 with_dump // 1000000, without // 1000000, ratio), "< 2x the rows", ratio < 2)
     finally:
         shutil.rmtree(work)
@@ -189,7 +188,7 @@ def idle():
         fields = line.split()
         if len(fields) >= 2 and fields[1].endswith("%") and fields[0] in ("terminal", "window"):
             shares[fields[0]] = float(fields[1].rstrip("%"))
-    for display, before in (("window", "1.6% (1.2%)"), ("terminal", "- (0.40%)")):
+    for display, before in (("window", "1.6% (0.45%)"), ("terminal", "- (0.40%)")):
         if display in shares:
             row("tarquell waiting in a form field, %s (share of a core)" % display, before,
                 "%.2f%%" % shares[display], "< 0.3%", shares[display] < 0.3)
@@ -237,13 +236,14 @@ def musintro_end():
         for display in ("window", "terminal"):
             path = os.path.join(work, display)
             what = "musintro from start to end, %s (beside %.3f s emulated)" % (display, emulated)
+            before = "1%% late (%s)" % {"window": "+1.16%", "terminal": "+0.20%"}[display]
             if not os.path.exists(path):
-                row(what, "1% late", "skipped", "within 0.2%", None)
+                row(what, before, "skipped", "within 0.2%", None)
                 continue
             with open(path) as f:
                 real = int(f.read()) / 1e9
             late = (real - emulated) / emulated * 100
-            row(what, "1% late", "%.3f s (%+.2f%%)" % (real, late), "within 0.2%", abs(late) <= 0.2)
+            row(what, before, "%.3f s (%+.2f%%)" % (real, late), "within 0.2%", abs(late) <= 0.2)
     finally:
         shutil.rmtree(work)
 
