@@ -442,7 +442,7 @@ class ScreenSizesTest(unittest.TestCase):
                     self.assertEqual(named.stdout.strip(), folder.rstrip("/"))
                 proc = subprocess.Popen([zovar.program("display_probe"), "--display=window", "--keys="], env=env,
                                         cwd=start, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-                self.addCleanup(lambda: proc.poll() is None and proc.kill())
+                self.addCleanup(lambda proc=proc: proc.poll() is None and proc.kill())
                 window = xserver.find_window("display_probe", proc)
                 shown = xserver.grab_until(window, grab, lambda g: max(difference(g, self.own)) < 1.5)
                 before = set(os.listdir(folder))
