@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -403,8 +402,8 @@ void Interrupt(int) { interrupted = 1; }
 
 class Runner {
  public:
-  Runner(const RenderOptions& o, std::vector<Piece>& pieces, std::string exe)
-      : options_(o), pieces_(pieces), exe_(std::move(exe)) {
+  Runner(const RenderOptions& o, std::vector<Piece>& pieces, int (*entry)(int, char**))
+      : options_(o), pieces_(pieces), entry_(entry) {
     settings_ = SettingsText(o);
     threads_ = std::max(1, CoresAvailable() / o.jobs);
     progress_ = !o.quiet && isatty(STDERR_FILENO);
@@ -495,7 +494,7 @@ class Runner {
     // At a speed, the drawing takes the run's clock about a millisecond a
     // character a step; the run ends a second after the longest it can take.
     const int64_t idle_ms = options_.speed == 0 ? 0 : p.size * options_.speed * 5 / 4 + 1000;
-    std::vector<std::string> args = {exe_,
+    std::vector<std::string> args = {"ombrisk",
                                      "--display=headless",
                                      "--keys=" + KeyScript(options_),
                                      "--idle-limit=" + std::to_string(idle_ms),
@@ -530,19 +529,17 @@ class Runner {
 
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_CLOEXEC) != 0) return fail(std::strerror(errno));
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDERR_FILENO);
-    posix_spawn_file_actions_addchdir_np(&actions, job.folder.c_str());
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, exe_.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    // The child is this process as it was before any program ran, so the
+    // program starts from its first state; it runs without loading the
+    // executable again.  Nothing buffered is left to be written twice.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = fork();
+    if (pid == 0) RunChild(job, pipe_fds[1], argv, envp);
     close(pipe_fds[1]);
-    if (spawned != 0) {
+    if (pid < 0) {
       close(pipe_fds[0]);
-      return fail(std::string("cannot start ombrisk: ") + std::strerror(spawned));
+      return fail(std::string("cannot start its run: ") + std::strerror(errno));
     }
     fcntl(pipe_fds[0], F_SETFL, O_NONBLOCK);
     job.pid = pid;
@@ -550,6 +547,26 @@ class Runner {
     job.piece = index;
     job.messages.clear();
     return true;
+  }
+
+  // In the child: standard input and output on /dev/null, standard error
+  // into the pipe, the job's folder, the environment given, and ombrisk
+  // from its entry.
+  [[noreturn]] void RunChild(const Job& job, int error_fd, std::vector<char*>& argv, std::vector<char*>& envp) {
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open("/dev/null", O_WRONLY);
+    if (in < 0 || out < 0 || dup2(in, STDIN_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0 ||
+        dup2(error_fd, STDERR_FILENO) < 0 || chdir(job.folder.c_str()) != 0) {
+      _exit(127);
+    }
+    if (in > STDERR_FILENO) close(in);
+    if (out > STDERR_FILENO) close(out);
+    environ = envp.data();
+    const int status = entry_(static_cast<int>(argv.size()) - 1, argv.data());
+    std::fflush(nullptr);
+    _exit(status);
   }
 
   void Finish(Job& job) {
@@ -628,7 +645,7 @@ class Runner {
  private:
   const RenderOptions& options_;
   std::vector<Piece>& pieces_;
-  std::string exe_;
+  int (*entry_)(int, char**);
   std::string settings_;
   std::string work_;
   int threads_ = 1;
@@ -668,12 +685,6 @@ std::vector<IndexEntry> IndexEntries(const RenderOptions& o, const std::vector<P
   return entries;
 }
 
-std::string Executable(const char* argv0) {
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) return self.string();
-  return argv0;
-}
 
 constexpr char kRenderUsage[] =
     "\nRender mode: ombrisk --render=DIR [OPTIONS] FILE|FOLDER|'SPEC'...\n"
@@ -741,7 +752,7 @@ int RenderFront(int argc, char** argv, int (*entry)(int, char**)) {
       ++skipped;
     }
   }
-  Runner runner(options, pieces, Executable(argv[0]));
+  Runner runner(options, pieces, entry);
   if (!runner.Run()) return 2;
   size_t failed = 0;
   for (const Piece& p : pieces) failed += p.failed ? 1 : 0;
