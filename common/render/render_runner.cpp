@@ -552,7 +552,8 @@ class Runner {
   // In the child: standard input and output on /dev/null, standard error
   // into the pipe, the job's folder, the environment given, and ombrisk
   // from its entry.
-  [[noreturn]] void RunChild(const Job& job, int error_fd, std::vector<char*>& argv, std::vector<char*>& envp) {
+  [[noreturn]] void RunChild(const Job& job, int error_fd, std::vector<char*>& argv,
+                             std::vector<char*>& envp) {
     signal(SIGINT, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
     const int in = open("/dev/null", O_RDONLY);
@@ -684,7 +685,6 @@ std::vector<IndexEntry> IndexEntries(const RenderOptions& o, const std::vector<P
   }
   return entries;
 }
-
 
 constexpr char kRenderUsage[] =
     "\nRender mode: ombrisk --render=DIR [OPTIONS] FILE|FOLDER|'SPEC'...\n"
