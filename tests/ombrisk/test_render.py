@@ -332,6 +332,26 @@ class TitleTest(unittest.TestCase):
             self.assertEqual(title(), "own title")
 
 
+class WindowTitleTest(unittest.TestCase):
+    def test_the_window_title_names_the_piece_while_it_shows(self):
+        from displays import XServer, missing_tools, wait_until
+        missing = missing_tools(*XServer.TOOLS)
+        if missing:
+            self.skipTest("missing " + ", ".join(missing))
+        tmp = tempfile.mkdtemp(prefix="zovar-render-")
+        self.addCleanup(shutil.rmtree, tmp, ignore_errors=True)
+        with open(os.path.join(tmp, "PIECE.ANS"), "wb") as f:
+            f.write(ART + sauce(title=b"Sunrise\x07", author=b"Ann", group=b"Dawn"))
+        xserver = XServer()
+        self.addCleanup(xserver.close)
+        proc = subprocess.Popen([program("ombrisk"), "--display=window", "--keys={Enter}", "PIECE.ANS"], cwd=tmp,
+                                env=xserver.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: proc.poll() is None and (proc.kill(), proc.wait()))
+        window = xserver.find_window(r"ombrisk: Sunrise\\x07 by Ann of Dawn", proc)
+        xserver.type_keys(window, "Escape")  # back to the browser
+        self.assertTrue(wait_until(lambda: xserver.run("xdotool", "getwindowname", window).strip() == "ombrisk"))
+
+
 class ProgressTest(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="zovar-render-")
