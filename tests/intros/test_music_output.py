@@ -17,6 +17,8 @@ import wave
 from zovar import program
 
 RATE = 10000
+# Seconds a run or a moment of it may take to come on a loaded machine.
+DEADLINE = 90
 
 
 def wav_samples(path):
@@ -64,13 +66,27 @@ class RealTimeMusic(unittest.TestCase):
                       exit=shlex.quote(self.path(session + ".exit")))
         self.tmux("new-session", "-d", "-s", session, "-x", "100", "-y", "30", "sh", "-c", command)
 
+    def wait_until(self, condition, what):
+        """Waits for a condition, with a deadline generous enough for a
+        loaded machine."""
+        deadline = time.monotonic() + DEADLINE
+        while not condition():
+            if time.monotonic() > deadline:
+                self.fail("%s took more than %d s" % (what, DEADLINE))
+            time.sleep(0.1)
+
     def finish(self, session):
         """Waits for the run to end; its exit status and its dump."""
-        deadline = time.time() + 40
-        while not os.path.exists(self.path(session + ".exit")) and time.time() < deadline:
-            time.sleep(0.2)
-        time.sleep(0.2)
-        with open(self.path(session + ".exit")) as f:
+        exit_file = self.path(session + ".exit")
+
+        def status_written():
+            # The shell creates the file before it writes the line.
+            if not os.path.exists(exit_file):
+                return False
+            with open(exit_file) as f:
+                return f.read().endswith("\n")
+        self.wait_until(status_written, "the run of " + session)
+        with open(exit_file) as f:
             status = int(f.read())
         with open(self.path(session + ".json")) as f:
             return status, json.load(f)
@@ -87,8 +103,12 @@ class RealTimeMusic(unittest.TestCase):
         self.start("none", ["SDL_AUDIODRIVER=no-such-driver"])
 
         # The sound flows while the picture is held, and the disk driver's
-        # own notice on the error output stays out of the picture.
-        time.sleep(5)
+        # own notice on the error output stays out of the picture.  The
+        # music played so far is the run's own clock: the hold begins 3.3 s
+        # into it, and the second looked at ends before 7.2 s.
+        def played_seconds():
+            return os.path.getsize(played) / 2 / RATE if os.path.exists(played) else 0
+        self.wait_until(lambda: played_seconds() >= 4.5, "4.5 s of music")
         flowing = os.path.getsize(played)
         time.sleep(1)
         self.assertGreater(os.path.getsize(played) - flowing, RATE)
@@ -100,6 +120,11 @@ class RealTimeMusic(unittest.TestCase):
             heard = array.array("h", f.read())
         written = wav_samples(self.path("card.wav"))
         self.assert_music_of_the_run(written, dump)
+        # Once the music stops the device is paused, and SDL plays silence
+        # until the run closes it: for as long as that takes the machine.
+        after = heard[len(written):]
+        self.assertEqual(after, array.array("h", bytes(2 * len(after))), "sound after the music's end")
+        heard = heard[:len(written)]
         # The WAV holds exactly what the output played.
         self.assertEqual(written[:len(heard)], heard)
         self.assertLessEqual(len(written) - len(heard), 1024)
