@@ -163,6 +163,11 @@ void AdvanceTo(int64_t target) {
 void SleepUntil(int64_t moment) {
   Machine& m = *machine;
   Tick();
+  // On a loaded host this tick can come at or after the moment itself, and
+  // its frame then takes the retrace of that moment; but the program wakes
+  // at the moment and draws the frame of that retrace, which is thus still
+  // to be shown at the next tick.
+  m.next_present_ns = std::min(m.next_present_ns, (moment + kFrameNs - 1) / kFrameNs * kFrameNs);
   timespec ts;
   const int64_t target = m.start_real_ns + moment;
   ts.tv_sec = target / kNsPerSecond;
