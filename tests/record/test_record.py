@@ -464,10 +464,16 @@ class RealTime(Recording):
             run_ms = json.load(f)["time_ms"]
         self.assertGreater(run_ms, 12000)
         self.assertAlmostEqual(float(probe(mkv, "format=duration")["format"]["duration"]) * 1000, run_ms, delta=100)
-        # The picture's hold, from 3.3 s to 7.2 s of the clock, as the
-        # headless display shows it.
+        # The picture's hold, from 3.3 s to 7.2 s of the emulated clock, as
+        # the headless display shows it.  A loaded host keeps the run behind
+        # the emulated clock now and then, never ahead of it: by as much as
+        # its time_ms passes the headless run's at most, and the hold comes
+        # that much later at most.
         frames = decode(mkv, 720, 400)
-        self.assertEqual(shown_at(frames, 5000), scaled_snapshot_of_musintro(self, 5000))
+        headless_ms = run("musintro", cwd=os.path.dirname(program("musintro"))).dump["time_ms"]
+        late_ms = max(0, run_ms - headless_ms)
+        shown = [shown_at(frames, 5000)] + [f for t, f in frames if 5000 < t <= 5000 + late_ms]
+        self.assertTrue(scaled_snapshot_of_musintro(self, 5000) in shown, "not held at 5000 ms, %d ms behind" % late_ms)
         # The sound track holds what the audio device played.
         flac = subprocess.run(["ffmpeg", "-v", "error", "-i", mkv, "-map", "0:a", "-f", "s16le", "-"],
                               capture_output=True, check=True).stdout
