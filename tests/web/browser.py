@@ -114,19 +114,32 @@ class Browser:
         self.events.append(message)
 
     def call(self, method, session=False, timeout=60, **params):
-        self.next_id += 1
-        request = {"id": self.next_id, "method": method, "params": params}
-        if session:
-            request["sessionId"] = self.session
-        os.write(self.to_browser, json.dumps(request).encode() + b"\0")
+        return self.calls([(method, params)], session, timeout)[0]
+
+    def calls(self, requests, session=False, timeout=60):
+        """Sends (method, params) requests at once, without waiting for each
+        answer before the next (a tap's touch start and end then come as
+        close together on a loaded machine as on an idle one), and returns
+        their results in order."""
+        ids = {}
+        for method, params in requests:
+            self.next_id += 1
+            request = {"id": self.next_id, "method": method, "params": params}
+            if session:
+                request["sessionId"] = self.session
+            os.write(self.to_browser, json.dumps(request).encode() + b"\0")
+            ids[self.next_id] = method
+        results = {}
         deadline = time.monotonic() + timeout
-        while True:
+        while len(results) < len(ids):
             message = self._read_message(deadline)
-            if message.get("id") == self.next_id:
+            if message.get("id") in ids:
                 if "error" in message:
-                    raise BrowserError("%s: %s" % (method, message["error"]))
-                return message.get("result", {})
-            self._note(message)
+                    raise BrowserError("%s: %s" % (ids[message["id"]], message["error"]))
+                results[message["id"]] = message.get("result", {})
+            else:
+                self._note(message)
+        return [results[i] for i in sorted(ids)]
 
     def pump(self, seconds):
         """Takes the browser's events for that long."""

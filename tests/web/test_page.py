@@ -688,9 +688,12 @@ class Page(unittest.TestCase):
             self.browser.call("Emulation.clearDeviceMetricsOverride", session=True)
 
     def tap(self, selector):
+        # The touch's start and end go together: a tap held longer than
+        # the browser's long press is no tap, and waiting for the first
+        # answer on a loaded machine can hold it that long.
         x, y = self.center(selector)
-        self.browser.call("Input.dispatchTouchEvent", session=True, type="touchStart", touchPoints=[{"x": x, "y": y}])
-        self.browser.call("Input.dispatchTouchEvent", session=True, type="touchEnd", touchPoints=[])
+        self.browser.calls([("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]}),
+                            ("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})], session=True)
 
     def tap_key(self, label, times=1):
         """Taps a key of the row under (or beside) the screen."""
