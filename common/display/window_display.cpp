@@ -87,6 +87,7 @@ bool OpenVideo(std::string& error) {
   // a close request that only a polling program would notice.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   IgnoreMessagesToClosedWindows();
+  NoticeLostConnections(ProgramName());
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = "cannot open a window: " + QuoteForMessage(SDL_GetError());
     return false;
@@ -132,6 +133,7 @@ class WindowDisplay : public Display {
     }
     SDL_SetWindowMinimumSize(window_, 320, 240);
     on_x11_ = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
+    KeepRunningWhenLost(window_);
     connection_ = EventConnectionOf(window_);
     sender_ready_ = sender_.Open(window_);
     if (connection_ >= 0) timer_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
@@ -155,7 +157,7 @@ class WindowDisplay : public Display {
   bool real_time() const override { return true; }
 
   void present() override {
-    if (!window_) return;
+    if (!window_ || LeaveLostConnection()) return;
     if (title_until_ns_ && MonotonicNs() >= title_until_ns_) {
       title_until_ns_ = 0;
       SDL_SetWindowTitle(window_, WindowTitle().c_str());
@@ -203,8 +205,10 @@ class WindowDisplay : public Display {
   }
 
   void poll() override {
+    if (!window_) return;
     SDL_Event event;
     while (SDL_PollEvent(&event)) Handle(event);
+    LeaveLostConnection();
     held_.Deliver();
   }
 
@@ -236,6 +240,10 @@ class WindowDisplay : public Display {
   }
 
   void shutdown() override {
+    // A connection lost where the window was not looking (while it
+    // opened, or on SDL's second connection, where Xlib ends the process
+    // and its exit handlers come here) is left as it is too.
+    if (ConnectionLost()) DropWindow();
     // A run ended by the host (a signal) closes at once, as a scripted
     // one does.
     if (window_ && !closed_ && !HostRunScripted() && !HostEndRequested() && ShowsText(CurrentVideo()))
@@ -261,6 +269,28 @@ class WindowDisplay : public Display {
   }
 
  private:
+  // Once the connection to the X server is lost the window is dropped
+  // without a word to SDL or to Xlib, whose closing would wait for the
+  // server forever, and the run ends as when the window is closed; the
+  // process ends soon after, which frees the rest.  True when the
+  // connection is lost.
+  bool LeaveLostConnection() {
+    if (!ConnectionLost()) return false;
+    if (!window_) return true;
+    DropWindow();
+    closed_ = true;
+    HostCloseRequested();
+    std::fprintf(stderr, "%s: the connection to the desktop was lost; ending as the window's close does\n",
+                 ProgramName().c_str());
+    return true;
+  }
+
+  void DropWindow() {
+    window_ = nullptr;
+    video_open_ = false;
+    sender_ready_ = false;
+  }
+
   bool BlinkOn() const { return ((MonotonicNs() - start_ns_) / kBlinkPeriodNs) % 2 == 0; }
 
   // Waits until `deadline` (on MonotonicNs), taking the window's events,
@@ -270,7 +300,7 @@ class WindowDisplay : public Display {
     if (!window_) return;
     keys_delivered_ = false;
     for (;;) {
-      if (held_.Deliver() || HostEndRequested()) return;
+      if (held_.Deliver() || HostEndRequested() || LeaveLostConnection()) return;
       const int64_t now = MonotonicNs();
       if (now >= deadline) return;
       // Wake at the next blink toggle too when something blinks, so the
@@ -279,6 +309,7 @@ class WindowDisplay : public Display {
       int64_t until = blinking_ ? std::min(deadline, toggle) : deadline;
       if (title_until_ns_) until = std::min(until, std::max(title_until_ns_, now));
       WaitForEvents(now, until);
+      if (LeaveLostConnection()) return;
       present();
       if (keys_delivered_ || closed_) return;
     }

@@ -1,21 +1,62 @@
 #include "x11_errors.h"
 
+#include <atomic>
+
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <X11/Xutil.h>
 
+#include <cstdio>
+#include <string>
+
 namespace {
 
 XErrorHandler previous_handler = nullptr;
 bool installed = false;
+bool noticing = false;
+std::atomic<bool> lost{false};
+std::string program_name;
+std::atomic<Display*> kept{nullptr};  // the connection whose loss ends the run
 
 int DropMessagesToClosedWindows(Display* display, XErrorEvent* error) {
   if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
   return previous_handler ? previous_handler(display, error) : 0;
 }
 
+// Xlib's own handler prints a message and ends the process; this one only
+// notes the loss.  What Xlib does next is the connection's exit handler's:
+// the default one ends the process still, with status 1, so a loss that
+// the window display will not see (while the window opens) is told here.
+int NoteLostConnection(Display* display) {
+  lost.store(true);
+  if (display != kept.load())
+    std::fprintf(stderr, "%s: the connection to the desktop was lost\n", program_name.c_str());
+  return 0;
+}
+
+// Returning lets the call that found the loss return; the connection then
+// takes no more requests.
+void ReturnFromLostConnection(Display*, void*) {}
+
 }  // namespace
+
+void NoticeLostConnections(const std::string& program) {
+  if (noticing) return;
+  noticing = true;
+  program_name = program;
+  XSetIOErrorHandler(NoteLostConnection);
+}
+
+void KeepRunningWhenLost(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  kept.store(info.info.x11.display);
+  XSetIOErrorExitHandler(info.info.x11.display, ReturnFromLostConnection, nullptr);
+}
+
+bool ConnectionLost() { return lost.load(); }
 
 void IgnoreMessagesToClosedWindows() {
   if (installed) return;

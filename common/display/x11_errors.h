@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 // SDL wakes its event wait by sending the window a message over a second
 // connection to the X server. When the window is closed just after a key
 // (Ctrl-Break, the last key of a run), the server may take that message
@@ -10,6 +12,21 @@
 // Installs, before SDL opens its video, a handler that drops exactly that
 // error and passes every other to the handler in force before.
 void IgnoreMessagesToClosedWindows();
+
+// When the X server goes (the desktop's session ends, the server is
+// killed), Xlib's default is to end the process from inside the call that
+// found out, with exit status 1, and the exit handlers then close SDL's
+// window over the dead connection, which waits for the server forever.
+// Installs, before SDL opens its video, a handler that only notes the
+// loss (telling it, with the `program`'s name, when it is not the
+// window's), and for `window`'s connection lets the call that found it return,
+// so that the window display can end the run as a closed window does.
+// Every later call on that connection must be left out: some of Xlib's
+// waits spin on it without end.
+void NoticeLostConnections(const std::string& program);
+void KeepRunningWhenLost(SDL_Window* window);
+// True once a connection to the X server has been lost.
+bool ConnectionLost();
 
 // The file descriptor of the X server connection that SDL reads a window's
 // events from, or -1 when the window is not on X11.  Readable when the

@@ -7,6 +7,7 @@ import math
 import os
 import resource
 import shutil
+import signal
 import subprocess
 import tempfile
 import unittest
@@ -157,6 +158,60 @@ class WindowDisplayTest(unittest.TestCase):
         self.xserver.type_keys(window, "ctrl+Pause")
         proc.wait(timeout=60)
         self.assertEqual(proc.returncode, 255)
+
+
+@unittest.skipIf(MISSING, "skipped: %s not installed" % ", ".join(MISSING))
+class LostDesktopTest(unittest.TestCase):
+    """The X server going under a running program (the session ends) ends
+    it as a closed window does, with its outputs written."""
+
+    # Seconds the program may take to end once its server is gone: it hangs
+    # for good when it waits on the dead connection.
+    END_TIMEOUT = 30
+
+    def run_until_the_server_dies(self, program, arguments, signal_after=None):
+        tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(tmp.cleanup)
+        xserver = XServer()
+        self.addCleanup(xserver.close)
+        dump = os.path.join(tmp.name, "run.json")
+        proc = subprocess.Popen([zovar.program(program), "--display=window", "--dump=" + dump] + arguments,
+                                cwd=tmp.name, env=xserver.env, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE, text=True)
+        self.addCleanup(lambda: proc.poll() is None and proc.kill())
+        xserver.find_window(program, proc)
+        xserver.proc.kill()
+        xserver.proc.wait()
+        if signal_after is not None:
+            proc.send_signal(signal_after)
+        try:
+            _, errors = proc.communicate(timeout=self.END_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.communicate()
+            self.fail("%s still runs %d s after its X server died" % (program, self.END_TIMEOUT))
+        return proc.returncode, errors, dump
+
+    def test_the_program_ends_as_a_closed_window_and_writes_its_dump(self):
+        cases = (
+            # The probe waits for a key, its word blinking.
+            ("display_probe", ["--keys="], None, (255,)),
+            # The probe in one long delay.
+            ("display_probe", ["--keys=", "pause"], None, (255,)),
+            # Tarquell drawing its opening.
+            ("tarquell", [], None, (255,)),
+            # A kill as the session ends comes with it; either ends the run.
+            ("display_probe", ["--keys="], signal.SIGTERM, (255, 128 + signal.SIGTERM)),
+        )
+        for program, arguments, signal_after, statuses in cases:
+            with self.subTest(program=program, arguments=arguments, signal=signal_after):
+                status, errors, dump = self.run_until_the_server_dies(program, arguments, signal_after)
+                self.assertIn(status, statuses)
+                lines = errors.strip().splitlines()
+                self.assertEqual(len(lines), 1, errors)
+                self.assertIn("the connection to the desktop was lost", lines[0])
+                with open(dump) as f:
+                    self.assertIn("text", json.load(f))
 
 
 def stroke_runs(line):
