@@ -280,8 +280,7 @@ class WindowDisplay : public Display {
     DropWindow();
     closed_ = true;
     HostCloseRequested();
-    std::fprintf(stderr, "%s: the connection to the desktop was lost; ending as the window's close does\n",
-                 ProgramName().c_str());
+    std::fprintf(stderr, "%s: the connection to the desktop was lost\n", ProgramName().c_str());
     return true;
   }
 
