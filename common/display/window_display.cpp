@@ -234,6 +234,10 @@ class WindowDisplay : public Display {
       }
     }
     if (wake_event_ == static_cast<Uint32>(-1) || wake_event_ == 0) return;
+    // The wait on the X connection watches the count; SDL's event would
+    // also write to SDL's second connection to the desktop, which, once
+    // the desktop is gone, ends the process before the run can end.
+    if ((connection_ >= 0 && timer_ >= 0 && wake_fd_ >= 0) || ConnectionLost()) return;
     SDL_Event event{};
     event.type = wake_event_;
     SDL_PushEvent(&event);
@@ -480,7 +484,8 @@ class WindowDisplay : public Display {
     SDL_SetWindowTitle(window_, title.c_str());
     present();
     for (;;) {
-      if (HostEndRequested()) return;
+      // A desktop gone under the held screen ends the hold as a close does.
+      if (HostEndRequested() || ConnectionLost()) return;
       SDL_Event event;
       if (!SDL_WaitEventTimeout(&event, static_cast<int>(kBlinkPeriodNs / kNsPerMs))) {
         present();

@@ -175,8 +175,13 @@ class LostDesktopTest(unittest.TestCase):
         xserver = XServer()
         self.addCleanup(xserver.close)
         dump = os.path.join(tmp.name, "run.json")
+        env = dict(xserver.env)
+        # In the sanitizer build the leak checker's note on the desktop bus
+        # library it was told to overlook would add lines to the message.
+        if env.get("LSAN_OPTIONS"):
+            env["LSAN_OPTIONS"] += ":print_suppressions=0"
         proc = subprocess.Popen([zovar.program(program), "--display=window", "--dump=" + dump] + arguments,
-                                cwd=tmp.name, env=xserver.env, stdout=subprocess.DEVNULL,
+                                cwd=tmp.name, env=env, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.PIPE, text=True)
         self.addCleanup(lambda: proc.poll() is None and proc.kill())
         xserver.find_window(program, proc)
@@ -206,7 +211,7 @@ class LostDesktopTest(unittest.TestCase):
         for program, arguments, signal_after, statuses in cases:
             with self.subTest(program=program, arguments=arguments, signal=signal_after):
                 status, errors, dump = self.run_until_the_server_dies(program, arguments, signal_after)
-                self.assertIn(status, statuses)
+                self.assertIn(status, statuses, errors)
                 lines = errors.strip().splitlines()
                 self.assertEqual(len(lines), 1, errors)
                 self.assertIn("the connection to the desktop was lost", lines[0])
