@@ -821,10 +821,14 @@ class Page(unittest.TestCase):
             self.wait_for_view(slice_at(kept))
             x, y = self.center("#canvas")
             notch = self.browser.evaluate("document.getElementById('canvas').getBoundingClientRect().height") / 25 * 3
-            for kind, at in (("touchStart", y - notch), ("touchMove", y), ("touchMove", y + notch + 1)):
-                self.browser.call("Input.dispatchTouchEvent", session=True, type=kind,
-                                  touchPoints=[{"x": x, "y": at}])
-            self.browser.call("Input.dispatchTouchEvent", session=True, type="touchEnd", touchPoints=[])
+            # The drag's touches go together, as a finger moves: one held
+            # past the browser's long press on a loaded machine would be a
+            # long press, not a drag.
+            self.browser.calls([("Input.dispatchTouchEvent", {"type": kind, "touchPoints": [{"x": x, "y": at}]})
+                                for kind, at in (("touchStart", y - notch), ("touchMove", y),
+                                                 ("touchMove", y + notch + 1))]
+                               + [("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})],
+                               session=True)
             self.wait_for_view(slice_at(kept - 6))
             # Esc: the live screen again, and ombrisk takes it.
             self.tap_key("Esc")

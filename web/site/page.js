@@ -935,6 +935,9 @@
       showFiles();
     });
     $("file-chooser").addEventListener("change", (event) => addUserFiles(event.target.files));
+    // A finger held on the screen is a slow drag, never the browser's menu
+    // for the picture: that menu would take the next tap to close it.
+    canvas.addEventListener("contextmenu", (event) => event.preventDefault());
     canvas.addEventListener("pointerdown", (event) => {
       gesture();
       canvas.focus();
