@@ -10,6 +10,8 @@
 #include <cctype>
 #include <cerrno>
 
+#include "dos_pattern.h"
+
 namespace pc::dos {
 
 namespace {
@@ -50,27 +52,6 @@ std::string FindEntry(const std::string& directory, const std::string& name) {
   }
   closedir(dir);
   return found;
-}
-
-// Matches one part of a name (before or after the dot) against a part of
-// a DOS pattern: "?" takes any one character or none at the end, "*" the
-// rest of the part.
-bool MatchPart(std::string_view name, std::string_view pattern) {
-  size_t i = 0;
-  for (size_t p = 0; p < pattern.size(); ++p) {
-    const char pc = pattern[p];
-    if (pc == '*') return true;
-    if (pc == '?') {
-      if (i < name.size()) ++i;
-      continue;
-    }
-    if (i >= name.size() ||
-        std::toupper(static_cast<unsigned char>(name[i])) != std::toupper(static_cast<unsigned char>(pc))) {
-      return false;
-    }
-    ++i;
-  }
-  return i == name.size();
 }
 
 }  // namespace
@@ -139,16 +120,6 @@ bool HostPath(std::string_view dos, std::string& host) {
   return true;
 }
 
-bool MatchDos(std::string_view name, std::string_view pattern) {
-  const size_t nd = name.rfind('.');
-  const size_t pd = pattern.rfind('.');
-  const std::string_view name_base = nd == std::string_view::npos ? name : name.substr(0, nd);
-  const std::string_view name_ext = nd == std::string_view::npos ? std::string_view() : name.substr(nd + 1);
-  const std::string_view pat_base = pd == std::string_view::npos ? pattern : pattern.substr(0, pd);
-  const std::string_view pat_ext = pd == std::string_view::npos ? std::string_view() : pattern.substr(pd + 1);
-  return MatchPart(name_base, pat_base) && MatchPart(name_ext, pat_ext);
-}
-
 bool ReadOnlyFile(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
@@ -181,3 +152,38 @@ int NotFoundCode(std::string host) {
 }
 
 }  // namespace pc::dos
+
+namespace {
+
+// Matches one part of a name (before or after the dot) against a part of
+// a DOS pattern: "?" takes any one character or none at the end, "*" the
+// rest of the part.
+bool MatchPart(std::string_view name, std::string_view pattern) {
+  size_t i = 0;
+  for (size_t p = 0; p < pattern.size(); ++p) {
+    const char pc = pattern[p];
+    if (pc == '*') return true;
+    if (pc == '?') {
+      if (i < name.size()) ++i;
+      continue;
+    }
+    if (i >= name.size() ||
+        std::toupper(static_cast<unsigned char>(name[i])) != std::toupper(static_cast<unsigned char>(pc))) {
+      return false;
+    }
+    ++i;
+  }
+  return i == name.size();
+}
+
+}  // namespace
+
+bool MatchDosPattern(std::string_view name, std::string_view pattern) {
+  const size_t nd = name.rfind('.');
+  const size_t pd = pattern.rfind('.');
+  const std::string_view name_base = nd == std::string_view::npos ? name : name.substr(0, nd);
+  const std::string_view name_ext = nd == std::string_view::npos ? std::string_view() : name.substr(nd + 1);
+  const std::string_view pat_base = pd == std::string_view::npos ? pattern : pattern.substr(0, pd);
+  const std::string_view pat_ext = pd == std::string_view::npos ? std::string_view() : pattern.substr(pd + 1);
+  return MatchPart(name_base, pat_base) && MatchPart(name_ext, pat_ext);
+}

@@ -37,9 +37,6 @@ std::string Upper(std::string_view s);
 // does not have.
 bool HostPath(std::string_view dos, std::string& host);
 
-// True when a DOS name pattern ("*.ZVR", "ART?.*") matches a name.
-bool MatchDos(std::string_view name, std::string_view pattern);
-
 // True for a regular file with none of its write bits set.
 bool ReadOnlyFile(const std::string& path);
 

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "dos_paths.h"
+#include "dos_pattern.h"
 #include "pc.h"
 
 using namespace pc::dos;
@@ -72,7 +73,7 @@ int DosFindFirst(std::string_view spec, uint8_t attribute, SearchRecord& rec) {
       // name can hold: a backslash in a listed name would be read as a
       // path when the file is opened, and lead out of the directory.
       if (name.empty() || name[0] == '.' || name.find('\\') != std::string_view::npos) continue;
-      if (MatchDos(name, pattern)) rec.pending.push_back({std::string(name), e->d_type == DT_REG});
+      if (MatchDosPattern(name, pattern)) rec.pending.push_back({std::string(name), e->d_type == DT_REG});
     }
     std::sort(rec.pending.begin(), rec.pending.end(),
               [](const SearchRecord::Gathered& a, const SearchRecord::Gathered& b) {

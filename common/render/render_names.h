@@ -6,6 +6,10 @@
 #include <string>
 #include <string_view>
 
+// The render picks the files of a DOS-style spec as the directory search
+// does, by the machine's own matcher.
+#include "dos_pattern.h"
+
 // The path of `input` relative to the output folder, before the output's
 // own extension is added: the input's path relative to `cwd` (an absolute
 // directory) when it lies below it, else the input's absolute path under
@@ -14,9 +18,3 @@
 // the output folder.  Empty when nothing names a file (such as "/" or
 // "a/..").
 std::string RenderRelativeName(std::string_view input, std::string_view cwd);
-
-// Whether `name` matches the DOS pattern `pattern` as the art viewer's DOS
-// layer matches it: case-insensitively, the name before its last dot and
-// the extension each matched on their own, `*` any run and `?` any one
-// character.
-bool MatchDosPattern(std::string_view name, std::string_view pattern);
