@@ -18,19 +18,6 @@ Rgb DacRgb(const uint8_t* dac, int entry) {
   return Rgb{Dac6To8(c[0] & 0x3F), Dac6To8(c[1] & 0x3F), Dac6To8(c[2] & 0x3F)};
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
 
 // The 16 ANSI colours in ANSI's order as a VGA shows them: the PC's 16

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "cp437.h"
+
 void Fail(const std::string& file, int line, int column, const std::string& message) {
   std::string place = file;
   if (line > 0) place += ":" + std::to_string(line);
@@ -108,21 +110,7 @@ std::vector<char32_t> DecodeUtf8(std::string_view text, const std::string& file,
 
 std::string EncodeUtf8(char32_t c) {
   std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  AppendUtf8(out, c);
   return out;
 }
 
