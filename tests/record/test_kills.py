@@ -5,6 +5,7 @@ the run the ordinary way (the recording finished, --snapshot,
 last flush.  bench/kill_recordings.py kills hundreds of runs at random
 moments; these are a few of each kind."""
 import os
+import select
 import shutil
 import signal
 import subprocess
@@ -120,22 +121,39 @@ class Outputs(Folder):
     @unittest.skipIf(NO_TMUX, "tmux not installed")
     def test_a_second_signal_while_the_run_finishes_ends_it_at_once(self):
         # The probe writes its 100000 arguments, a line each, and waits for
-        # a key; its tall snapshot of them takes a while to write, and the
-        # dump comes after it.
+        # a key.  Its dump goes to a pipe nobody reads past the first
+        # bytes, so after the first signal the run is held in the middle of
+        # writing it until the second one comes.
         folder = self.folder()
         pid_file = os.path.join(folder, "pid")
+        dump = os.path.join(folder, "dump.json")
+        os.mkfifo(dump)
         command = "%s --display=terminal --scrollback=1000000 %s $(seq 1 100000)" % (
             program("machine_probe"), " ".join(self.outputs(folder)))
         tmux = Tmux(folder, "sh -c 'echo $$ > %s; exec %s'" % (pid_file, command))
         self.addCleanup(tmux.close)
         tmux.wait_for("arg:100000")
+        reader = os.open(dump, os.O_RDONLY | os.O_NONBLOCK)
+        self.addCleanup(os.close, reader)
         pid = int(open(pid_file).read())
         os.kill(pid, signal.SIGTERM)
-        self.assertTrue(wait_until(lambda: any(n.startswith("tall") for n in os.listdir(folder))),
-                        "the tall snapshot was begun")
+        ready, _, _ = select.select([reader], [], [], 90)
+        self.assertTrue(ready, "the dump was begun")
+        first = os.read(reader, 4096)
+        self.assertTrue(first.startswith(b"{"), first[:40])
         os.kill(pid, signal.SIGTERM)
         self.assertEqual(tmux.wait_for_exit(), 128 + signal.SIGTERM)
-        self.assertFalse(os.path.exists(os.path.join(folder, "dump.json")), "the run ended before its dump")
+        self.assertTrue(os.path.getsize(os.path.join(folder, "tall.png")) > 0, "outputs before the dump were written")
+        rest = b""
+        while True:
+            try:
+                chunk = os.read(reader, 1 << 16)
+            except BlockingIOError:
+                break
+            if not chunk:
+                break
+            rest += chunk
+        self.assertFalse((first + rest).rstrip().endswith(b"}"), "the run ended before its dump was done")
         before, after = tmux.terminal_modes()
         self.assertEqual(before, after, "the terminal's modes are given back")
 
