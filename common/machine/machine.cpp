@@ -124,7 +124,10 @@ void Boot(HostRun& run) {
     m.display = std::move(devices.display);
     m.audio = std::move(devices.audio);
     m.recorder = std::move(devices.recorder);
+    m.sound_sinks = std::move(devices.sound_sinks);
   }
+  if (m.recorder) m.sound.sinks.push_back(m.recorder.get());
+  for (const auto& sink : m.sound_sinks) m.sound.sinks.push_back(sink.get());
   m.real_time = m.display && m.display->real_time();
   SetDisplayToWake(m.display.get());
   StartClock();
@@ -212,7 +215,6 @@ void HostRequestEnd(int code) {
 bool HostEndRequested() { return end_request.load() != 0; }
 
 const std::string& ProgramName() { return machine->program_name; }
-const std::string& AudioOutputPath() { return machine->options.audio_out; }
 bool HostRunScripted() { return machine->options.run_scripted(); }
 
 std::string PathFromDirectory(std::string_view directory, std::string_view path) {

@@ -28,8 +28,8 @@ struct ProgramExit {
 
 using Options = MachineSettings;
 
-// The sound service's state: the mixer the program handed in, and what
-// played, kept for --audio-out.
+// The sound service's state: the mixer the program handed in, and the
+// outputs every sample mixed goes to.
 struct SoundState {
   bool playing = false;
   bool live = false;  // the audio device pulls the samples
@@ -37,8 +37,8 @@ struct SoundState {
   AudioSource mixer = nullptr;
   int64_t started_ms = 0;
   uint64_t produced = 0;  // samples mixed since the start
-  bool recording = false;
-  std::vector<int16_t> recorded;
+  // The run's sound sinks (the recorder's among them), owned by the run.
+  std::vector<SoundSink*> sinks;
 };
 
 // The scrollback: the text rows that have left the top of the screen since
@@ -68,6 +68,8 @@ struct RunState {
   std::unique_ptr<AudioDevice> audio;  // nullptr: no sound output
   std::unique_ptr<Recorder> recorder;  // --record, or nullptr
   int64_t next_record_ns = 0;          // the next retrace the recorder has not seen
+  // The sound sinks besides the recorder (--audio-out).
+  std::vector<std::unique_ptr<SoundSink>> sound_sinks;
   std::function<void(int)> write_outputs;
   bool real_time = false;
   bool close_requested = false;  // the user closed the window

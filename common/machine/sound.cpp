@@ -1,84 +1,47 @@
 // The sound service: the music player's mixer played through the host's
-// audio device, and what played kept for --audio-out.
+// audio device, and every sample mixed handed to the run's sound sinks.
 #include "pc.h"
-#include "wav_file.h"
 
-#include <cstdio>
 #include <new>
 #include <vector>
 
 namespace pc {
 namespace {
 
-// Hands samples just mixed to the recorder: they follow each other at the
-// mixing rate from the music's start.
-void TellRecorder(const int16_t* samples, size_t count) {
-  Machine& m = *machine;
-  SoundState& sound = m.sound;
+// Hands samples just mixed to the sound sinks: they follow each other at
+// the mixing rate from the music's start.
+void HandOut(const int16_t* samples, size_t count) {
+  SoundState& sound = machine->sound;
   const int64_t first_ns =
       sound.started_ms * kNsPerMs +
       static_cast<int64_t>(sound.produced * kNsPerSecond / static_cast<uint64_t>(sound.rate));
   sound.produced += count;
-  if (m.recorder) m.recorder->audio(samples, count, sound.rate, first_ns);
+  for (SoundSink* sink : sound.sinks) sink->audio(samples, count, sound.rate, first_ns);
 }
 
 // Called by the audio device on its own thread.
 void PullSamples(int16_t* samples, size_t count) {
-  SoundState& sound = machine->sound;
-  sound.mixer(samples, count);
-  if (sound.recording) sound.recorded.insert(sound.recorded.end(), samples, samples + count);
-  TellRecorder(samples, count);
+  machine->sound.mixer(samples, count);
+  HandOut(samples, count);
 }
 
 // Silent play: mixes exactly what would have played up to that moment of
-// the run's clock (in whole milliseconds, as the music's start is), when
-// --audio-out or the recorder keeps it.  False when memory runs out.
+// the run's clock (in whole milliseconds, as the music's start is), when a
+// sound sink keeps it.  False when memory runs out.
 bool MixSilentPlay(SoundState& sound, int64_t ns) noexcept {
-  if (!sound.recording && !machine->recorder) return true;
+  if (sound.sinks.empty()) return true;
   const int64_t elapsed_ms = ns / kNsPerMs - sound.started_ms;
   const uint64_t due =
       elapsed_ms > 0 ? static_cast<uint64_t>(elapsed_ms) * static_cast<uint64_t>(sound.rate) / 1000 : 0;
   if (due <= sound.produced) return true;
   const size_t count = static_cast<size_t>(due - sound.produced);
   try {
-    if (sound.recording) {
-      sound.recorded.resize(sound.recorded.size() + count);
-      int16_t* samples = sound.recorded.data() + sound.recorded.size() - count;
-      sound.mixer(samples, count);
-      TellRecorder(samples, count);
-    } else {
-      std::vector<int16_t> samples(count);
-      sound.mixer(samples.data(), count);
-      TellRecorder(samples.data(), count);
-    }
+    std::vector<int16_t> samples(count);
+    sound.mixer(samples.data(), count);
+    HandOut(samples.data(), count);
     return true;
   } catch (const std::bad_alloc&) {
     return false;
-  }
-}
-
-// Writes what played to --audio-out.  Memory running out loses only that
-// file, with a line on the error output.
-void WriteRecording(Machine& m, bool complete) noexcept {
-  SoundState& sound = m.sound;
-  bool written = false;
-  bool out_of_memory = !complete;
-  std::string error;
-  if (complete) {
-    try {
-      written = WriteWavFile(m.options.audio_out, sound.recorded, sound.rate, error);
-    } catch (const std::bad_alloc&) {
-      out_of_memory = true;
-    }
-  }
-  std::vector<int16_t>().swap(sound.recorded);
-  if (written) return;
-  const char* what = out_of_memory ? "not enough memory to write the music" : "cannot write the music";
-  try {
-    std::fprintf(stderr, "%s: %s to %s%s%s\n", m.program_name.c_str(), what,
-                 QuoteForMessage(m.options.audio_out).c_str(), error.empty() ? "" : ": ", error.c_str());
-  } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "%s: %s\n", m.program_name.c_str(), what);
   }
 }
 
@@ -110,11 +73,10 @@ void StartSound(int rate, SoundMixer mixer) {
   if (sound.playing) return;
   sound.rate = rate;
   sound.mixer = mixer;
-  sound.recording = !m.options.audio_out.empty();
-  sound.recorded.clear();
   sound.produced = 0;
   sound.started_ms = static_cast<int64_t>(ClockMilliseconds());
   sound.playing = true;
+  for (SoundSink* sink : sound.sinks) sink->sound_started(rate);
   sound.live = m.audio && m.audio->play(rate, PullSamples);
 }
 
@@ -141,11 +103,8 @@ void StopSound() noexcept {
     // run, which can take the host's libraries a while.
     m.audio->pause();
     sound.live = false;
-  } else if (sound.recording) {
+  } else {
     complete = MixSilentPlay(sound, Now());
   }
-  if (sound.recording) {
-    sound.recording = false;
-    WriteRecording(m, complete);
-  }
+  for (SoundSink* sink : sound.sinks) sink->sound_stopped(complete);
 }

@@ -293,7 +293,7 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::vector<s
     } else if (name == "--dump" && has_value && !value.empty()) {
       options.outputs.dump = from_start(value);
     } else if (name == "--audio-out" && has_value && !value.empty()) {
-      machine.audio_out = from_start(value);
+      options.outputs.audio_out = from_start(value);
     } else if (name == "--record" && has_value && !value.empty()) {
       if (ReadsAsUrl(value)) {
         error = "bad host option " + QuoteForMessage(arg) + ": the recording goes to a local file, not a URL";

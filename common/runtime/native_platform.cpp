@@ -1,7 +1,8 @@
 // The native programs' platform: the display the host options choose, with
 // the audio device of a real-time display, the recording through the
-// recorder's module, the outputs a run leaves behind, and the signals that
-// end a run as an ordinary end.
+// recorder's module, the outputs a run leaves behind (the WAV file among
+// the run's sound sinks), and the signals that end a run as an ordinary
+// end.
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -145,8 +146,10 @@ std::function<HostDevices()> PrepareDevices(const HostOptions& options, const ch
   IgnoreWriteSignals();
   // The devices keep only what they need of the options.
   DeviceChoice choice{options.display, options.scale, options.colours, options.verbose};
-  return [choice = std::move(choice), name, record = std::move(record), recorder] {
+  return [choice = std::move(choice), name, record = std::move(record), recorder,
+          audio_out = options.outputs.audio_out] {
     HostDevices devices;
+    if (!audio_out.empty()) devices.sound_sinks.push_back(CreateWavOutput(audio_out));
     if (recorder) {
       std::string error;
       devices.recorder.reset(recorder->create(&record, name, &error));

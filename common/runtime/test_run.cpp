@@ -27,9 +27,11 @@ int RunTestProgram(const std::vector<std::string>& host_options, const std::func
   run.program_name = "test";
   run.display_combination_code = setup.display_combination_code;
   run.write_outputs = RunOutputs(options.outputs);
-  if (setup.display || setup.audio) {
-    auto devices =
-        std::make_shared<HostDevices>(HostDevices{std::move(setup.display), std::move(setup.audio), nullptr});
+  if (setup.display || setup.audio || !options.outputs.audio_out.empty()) {
+    auto devices = std::make_shared<HostDevices>();
+    devices->display = std::move(setup.display);
+    devices->audio = std::move(setup.audio);
+    if (!options.outputs.audio_out.empty()) devices->sound_sinks.push_back(CreateWavOutput(options.outputs.audio_out));
     run.open_devices = [devices] { return std::move(*devices); };
   }
   return RunOnMachine(std::move(run), body);

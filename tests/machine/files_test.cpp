@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -246,10 +247,16 @@ TEST_F(Files, OptionFilesStayWhereTheProgramStarted) {
   const std::string start = fs::current_path().string();
   RunTestProgram({"--audio-out=music.wav", "--dump=../state.json"}, [&] {
     ASSERT_EQ(DosChangeDirectory("SUB"), 0);
-    EXPECT_EQ(AudioOutputPath(), start + "/music.wav");
+    // A moment of silence, written to --audio-out as the music stops.
+    StartSound(10000,
+               [](int16_t* samples, size_t count) { std::fill(samples, samples + count, int16_t{0}); });
+    Pause(10);
+    StopSound();
     EXPECT_EQ(PathFromStartDirectory("shot.png"), start + "/shot.png");
     EXPECT_EQ(PathFromStartDirectory("/tmp/shot.png"), "/tmp/shot.png");
   });
+  EXPECT_TRUE(fs::exists(fs::path(start) / "music.wav"));
+  EXPECT_FALSE(fs::exists(fs::path(start) / "sub" / "music.wav"));
   EXPECT_TRUE(fs::exists(fs::path(start).parent_path() / "state.json"));
   fs::remove(fs::path(start).parent_path() / "state.json");
 }

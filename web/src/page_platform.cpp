@@ -1,6 +1,7 @@
 // The page's platform: the page as the display and Web Audio as the sound.
-// The page writes no --snapshot or --dump (its picture is the canvas) and
-// records nothing; those options are read and have no effect here.
+// The page writes no --snapshot, --dump or --audio-out (its picture is the
+// canvas, its sound Web Audio) and records nothing; those options are read
+// and have no effect here.
 #include "page_audio.h"
 #include "page_display.h"
 #include "runtime_platform.h"

@@ -24,13 +24,15 @@ enum class TerminalColours {
   k16,      // the 16 ANSI colours
 };
 
-// What a run leaves behind as it ends ("" for none), each name already
-// taken from the directory the program was started in.
+// What a run leaves behind ("" for none), each name already taken from the
+// directory the program was started in: as it ends, and the music each
+// time it stops.
 struct OutputSettings {
   std::string snapshot;             // --snapshot
   std::string tall_snapshot;        // --tall-snapshot
   bool tall_snapshot_trim = false;  // the tall picture ends with its last drawn row
   std::string dump;                 // --dump
+  std::string audio_out;            // --audio-out: the music, as it plays
 };
 
 // --record=FILE: the run kept as a video with its sound.

@@ -34,6 +34,10 @@ void WriteSnapshot(const std::string& path);
 void WriteTallSnapshot(const std::string& path, bool trim);
 // --dump: the machine's state as JSON, with the run's exit status.
 void WriteDump(const std::string& path, int code);
+// --audio-out: the sound sink that writes the music that played to a WAV
+// file each time it stops (the last music of the run, up to its stop or
+// the run's end, is the file's).
+std::unique_ptr<SoundSink> CreateWavOutput(const std::string& path);
 // What a run leaves behind as it ends: the snapshot (ordinary and tall)
 // and the dump its options ask for.
 std::function<void(int code)> RunOutputs(const OutputSettings& outputs);

@@ -74,9 +74,6 @@ size_t ScriptKeysLeft();
 // True when the run is driven by a script (--keys, --keys-file or
 // --stop-at) rather than by a person at the keyboard.
 bool HostRunScripted();
-// --audio-out=FILE.wav: where the music that plays is also written ("" for
-// none).
-const std::string& AudioOutputPath();
 
 // A display: shows the machine's video state and delivers the host's keys.
 class Display {
@@ -125,20 +122,36 @@ class AudioDevice {
   virtual void close() = 0;
 };
 
-// An output that keeps what the display shows, and the sound, as the run
-// goes.  The machine tells it of every vertical retrace of the emulated
-// VGA (on the real clock, of the latest one at each frame the display
-// shows) and of every sound sample produced.
-class Recorder {
+// An output that keeps the sound as the run goes (the WAV file of
+// --audio-out, the recording's sound track).  The sound service is the one
+// place the machine hands its sound out: every sample it mixes goes to
+// each sink of the run, the same samples in the same order, whether an
+// audio device plays them or the music plays in silence.
+class SoundSink {
  public:
-  virtual ~Recorder() = default;
-  // The retrace at `ns` of the run's clock fell due, and `video` is what
-  // the monitor shows from it until the next one.
-  virtual void retrace(int64_t ns, const VideoState& video) = 0;
+  virtual ~SoundSink() = default;
+  // The music starts, mixed at `rate` samples a second.
+  virtual void sound_started(int /*rate*/) {}
   // `count` mono samples at `rate` a second, the first of them heard at
   // `first_ns` of the run's clock.  Called from the audio device's thread
   // while an audio output plays.
   virtual void audio(const int16_t* samples, size_t count, int rate, int64_t first_ns) = 0;
+  // The music stopped (the program stopped it, or the run ended): nothing
+  // comes until it starts again.  `complete` is false when memory ran out
+  // as the last of it was mixed, which is then missing.
+  virtual void sound_stopped(bool /*complete*/) noexcept {}
+};
+
+// An output that keeps what the display shows, and the sound, as the run
+// goes.  The machine tells it of every vertical retrace of the emulated
+// VGA (on the real clock, of the latest one at each frame the display
+// shows) and, as one of the run's sound sinks, of every sound sample
+// produced.
+class Recorder : public SoundSink {
+ public:
+  // The retrace at `ns` of the run's clock fell due, and `video` is what
+  // the monitor shows from it until the next one.
+  virtual void retrace(int64_t ns, const VideoState& video) = 0;
   // The run ends at `end_ns` of its clock with `video` on the screen: the
   // file is finished, what the program left as its last picture.
   virtual void close(int64_t end_ns, const VideoState& video) = 0;
@@ -174,16 +187,14 @@ std::string PathFromStartDirectory(std::string_view path);
 std::string PathFromDirectory(std::string_view directory, std::string_view path);
 
 // What the machine takes of the host options for one run: the key script
-// and when the run stops, the scrollback's size, the adapter the BIOS
-// reports and where the music is also written.  The runtime reads the
-// options (common/runtime/host_options.h); the displays and outputs take
-// the rest of them from it.
+// and when the run stops, the scrollback's size and the adapter the BIOS
+// reports.  The runtime reads the options (common/runtime/host_options.h);
+// the displays and outputs take the rest of them from it.
 struct MachineSettings {
   std::vector<ScriptKey> keys;
   bool scripted = false;  // --keys or --keys-file was given
   int64_t idle_limit_ms = 60000;
   int64_t stop_at_ms = -1;
-  std::string audio_out;  // --audio-out, "" for none
   AdapterSetting adapter = AdapterSetting::kVgaColor;
   // The text rows that leave the top of the screen kept for the displays'
   // scrollback and --tall-snapshot, at most this many (0: none).
@@ -205,6 +216,8 @@ struct HostDevices {
   std::unique_ptr<Display> display;
   std::unique_ptr<AudioDevice> audio;
   std::unique_ptr<Recorder> recorder;  // --record, or nullptr
+  // The outputs that keep the sound besides the recorder (--audio-out).
+  std::vector<std::unique_ptr<SoundSink>> sound_sinks;
 };
 
 // One run of a program as the runtime starts it.

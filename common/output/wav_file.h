@@ -1,5 +1,7 @@
-// Writing the music that played to a WAV file on the host, so that it can
-// be heard (and checked) after the run.
+// The WAV file of --audio-out: the music that played, written on the host
+// so that it can be heard (and checked) after the run.  The sound sink that
+// keeps the music and writes it is made by CreateWavOutput
+// (host_displays.h).
 #pragma once
 
 #include <cstdint>
