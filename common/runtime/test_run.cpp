@@ -27,11 +27,13 @@ int RunTestProgram(const std::vector<std::string>& host_options, const std::func
   run.program_name = "test";
   run.display_combination_code = setup.display_combination_code;
   run.write_outputs = RunOutputs(options.outputs);
-  if (setup.display || setup.audio || !options.outputs.audio_out.empty()) {
+  if (setup.display || setup.audio || !setup.sound_sinks.empty() || !options.outputs.audio_out.empty()) {
     auto devices = std::make_shared<HostDevices>();
     devices->display = std::move(setup.display);
     devices->audio = std::move(setup.audio);
-    if (!options.outputs.audio_out.empty()) devices->sound_sinks.push_back(CreateWavOutput(options.outputs.audio_out));
+    devices->sound_sinks = std::move(setup.sound_sinks);
+    if (!options.outputs.audio_out.empty())
+      devices->sound_sinks.push_back(CreateWavOutput(options.outputs.audio_out));
     run.open_devices = [devices] { return std::move(*devices); };
   }
   return RunOnMachine(std::move(run), body);

@@ -24,6 +24,9 @@ struct TestMachine {
   std::unique_ptr<Display> display;
   // The run's audio device, nullptr for none (the music plays in silence).
   std::unique_ptr<AudioDevice> audio;
+  // Sound sinks of the test's own, fed as the run's others are (the WAV
+  // file of --audio-out among them).
+  std::vector<std::unique_ptr<SoundSink>> sound_sinks;
   // The active display code the display-combination service reports (any
   // value, the reserved ones included); -1 leaves it to --adapter.
   int display_combination_code = -1;
