@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "vga_colours.h"
+
 namespace {
 
 size_t MemoryBytes(const VideoState& v) {
@@ -53,7 +55,7 @@ bool ChangedCells(const ShownState& s, const VideoState& v, bool blink_on, std::
   for (int i = 0; i < count; ++i) {
     const uint8_t* was = s.memory.data() + i * kTextCellBytes;
     const uint8_t* now = v.text + i * kTextCellBytes;
-    if (was[0] != now[0] || was[1] != now[1] || (phase_changed && (now[1] & 0x80))) cells.push_back(i);
+    if (was[0] != now[0] || was[1] != now[1] || (phase_changed && Blinks(now[1]))) cells.push_back(i);
   }
   // The cursor's cells, where it was and where it is, when anything about
   // it changed; a cell listed twice is only drawn twice.
@@ -77,7 +79,7 @@ bool BlinkMatters(const VideoState& v) {
 bool HasBlinkingText(const VideoState& v) {
   if (v.mode == kGraphicsMode) return false;
   for (int i = 1; i < v.rows * kTextRowBytes; i += kTextCellBytes) {
-    if (v.text[i] & 0x80) return true;
+    if (Blinks(v.text[i])) return true;
   }
   return false;
 }

@@ -5,18 +5,12 @@
 #include <cstring>
 
 #include "cp437.h"
-#include "vga_render.h"
 
 namespace {
 
 // How many times its own size the 320 x 200 picture may grow to on a
 // large terminal.
 constexpr int kLargestPictureScale = 2;
-
-Rgb DacRgb(const uint8_t* dac, int entry) {
-  const uint8_t* c = dac + entry * 3;
-  return Rgb{Dac6To8(c[0] & 0x3F), Dac6To8(c[1] & 0x3F), Dac6To8(c[2] & 0x3F)};
-}
 
 void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
 
@@ -93,7 +87,7 @@ Rgb CellBlockColour(const VideoState& video, const Rgb* colours, int row, int co
   const uint8_t code = video.text[row * kTextRowBytes + column * kTextCellBytes];
   const uint8_t attribute = video.text[row * kTextRowBytes + column * kTextCellBytes + 1];
   const Rgb fg = colours[attribute & 0x0F], bg = colours[(attribute >> 4) & 0x07];
-  if ((attribute & 0x80) && !blink_on) return bg;
+  if (BlinkHides(attribute, blink_on)) return bg;
   const uint8_t* glyph = video.font + code * 32;
   int covered = 0;
   for (int line = 0; line < video.char_height; ++line) covered += __builtin_popcount(glyph[line]);
@@ -123,7 +117,7 @@ void PaintText(const VideoState& video, bool blink_on, bool explain_half_blocks,
   wanted.height = std::min(lines, layout.top + shown_lines) - wanted.top;
   wanted.cells.assign(static_cast<size_t>(wanted.width) * wanted.height, TerminalCell{});
   Rgb colours[16];
-  for (int i = 0; i < 16; ++i) colours[i] = DacRgb(video.dac, video.attribute_palette[i] & 0x3F);
+  AttributeColours(video, colours);
   if (layout.notice) {
     PaintNotice(SizeNotice(columns, lines, layout.lines_needed), wanted);
   } else if (layout.half_blocks && explain_half_blocks) {
@@ -148,7 +142,7 @@ void PaintText(const VideoState& video, bool blink_on, bool explain_half_blocks,
       const uint8_t attribute = video.text[row * kTextRowBytes + column * kTextCellBytes + 1];
       cell.fg = colours[attribute & 0x0F];
       cell.bg = colours[(attribute >> 4) & 0x07];
-      const bool hidden = (attribute & 0x80) && !blink_on;
+      const bool hidden = BlinkHides(attribute, blink_on);
       cell.character = hidden || code == 0 || code == 255 ? U' ' : kCp437ToUnicode[code];
     }
   }
@@ -162,7 +156,7 @@ void PaintText(const VideoState& video, bool blink_on, bool explain_half_blocks,
 void PaintPicture(const VideoState& video, TerminalPicture& wanted) {
   const int columns = wanted.columns, lines = wanted.lines;
   Rgb colours[256];
-  for (int i = 0; i < 256; ++i) colours[i] = DacRgb(video.dac, i);
+  for (int i = 0; i < 256; ++i) colours[i] = DacColour(video.dac, i);
   int dots_high = std::min({lines * 2, columns * 3 / 4, kLargestPictureScale * kGraphicsHeight});
   dots_high = std::max(2, dots_high & ~1);
   const int dots_wide = std::max(1, std::min(columns, dots_high * 4 / 3));
@@ -456,7 +450,7 @@ std::string ScreenLeftBehind(const VideoState& video, TerminalKind kind) {
   std::string out;
   if (video.mode == kGraphicsMode) return out;
   Rgb colours[16];
-  for (int i = 0; i < 16; ++i) colours[i] = DacRgb(video.dac, video.attribute_palette[i] & 0x3F);
+  AttributeColours(video, colours);
   auto blank = [&](int row, int column) {
     const uint8_t code = video.text[row * kTextRowBytes + column * kTextCellBytes];
     const uint8_t attribute = video.text[row * kTextRowBytes + column * kTextCellBytes + 1];

@@ -23,11 +23,7 @@
 
 #include "display_settings.h"
 #include "host.h"
-
-struct Rgb {
-  uint8_t r = 0, g = 0, b = 0;
-  bool operator==(const Rgb&) const = default;
-};
+#include "vga_colours.h"
 
 // One character cell of the terminal as drawn.
 struct TerminalCell {

@@ -17,10 +17,6 @@ constexpr int kTextWidth = kTextFrameWidth;
 constexpr int kTextHeight = kTextFrameHeight;
 constexpr int kColumns = kTextColumns;
 
-struct Rgb {
-  uint8_t r, g, b;
-};
-
 // A colour as the first three bytes of a word in memory order, so one
 // four-byte store writes a dot (the fourth byte is overwritten by the next).
 uint32_t Packed(Rgb c) {
@@ -81,11 +77,6 @@ ColourLine Repeated(Rgb c) {
   return line;
 }
 
-Rgb DacColour(const uint8_t* dac, int entry) {
-  const uint8_t* c = dac + entry * 3;
-  return Rgb{Dac6To8(c[0] & 0x3F), Dac6To8(c[1] & 0x3F), Dac6To8(c[2] & 0x3F)};
-}
-
 void SizeFrame(Frame& frame, int width, int height) {
   frame.width = width;
   frame.height = height;
@@ -122,8 +113,9 @@ struct TextLayout {
 
 TextLayout LayOutText(const VideoState& video, bool blink_on) {
   TextLayout t;
-  for (int i = 0; i < 16; ++i)
-    t.colours[i] = Repeated(DacColour(video.dac, video.attribute_palette[i] & 0x3F));
+  Rgb colours[16];
+  AttributeColours(video, colours);
+  for (int i = 0; i < 16; ++i) t.colours[i] = Repeated(colours[i]);
   t.cell_height = video.char_height == 8 ? 8 : 16;
   t.rows = video.rows;
   if (t.rows * t.cell_height > kTextHeight) t.rows = kTextHeight / t.cell_height;
@@ -147,7 +139,7 @@ void RenderCell(const VideoState& video, bool blink_on, const TextLayout& t, int
   const ColourLine& fg = t.colours[attribute & 0x0F];
   const Bytes16 diff_low = fg.low ^ bg.low, diff_high = fg.high ^ bg.high;
   const uint8_t* glyph = video.font + code * 32;
-  const bool hidden = (attribute & 0x80) && !blink_on;
+  const bool hidden = BlinkHides(attribute, blink_on);
   const int ninth = code >= 0xC0 && code <= 0xDF ? 256 : 0;
   const bool cursor_here = t.cursor_shown && row == video.cursor_row && column == video.cursor_column;
   constexpr size_t kLineBytes = kTextWidth * 3;
@@ -215,8 +207,10 @@ int TextCellHeight(const VideoState& video) { return LayOutText(video, true).cel
 int TextRowsShown(const VideoState& video) { return LayOutText(video, true).rows; }
 
 void TextPalette(const VideoState& video, uint8_t rgb[16][3]) {
+  Rgb colours[16];
+  AttributeColours(video, colours);
   for (int i = 0; i < 16; ++i) {
-    const Rgb c = DacColour(video.dac, video.attribute_palette[i] & 0x3F);
+    const Rgb c = colours[i];
     rgb[i][0] = c.r;
     rgb[i][1] = c.g;
     rgb[i][2] = c.b;
@@ -247,7 +241,7 @@ void RenderTextLineIndexed(const VideoState& video, const uint8_t* cells, int li
     const uint8_t code = cells[column * 2];
     const uint8_t attribute = cells[column * 2 + 1];
     // The line's entry in the dot table, as RenderCell takes it.
-    const bool hidden = (attribute & 0x80) && !blink_on;
+    const bool hidden = BlinkHides(attribute, blink_on);
     int index = (code >= 0xC0 && code <= 0xDF ? 256 : 0) | (hidden ? 0 : video.font[code * 32 + line]);
     if (column == cursor_column) index = 256 | 0xFF;
     const uint8_t bg = (attribute >> 4) & 0x07;

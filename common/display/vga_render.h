@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host.h"
+#include "vga_colours.h"
 
 // The text modes' picture: 80 cells of 9 dots across, 400 lines.
 constexpr int kTextFrameWidth = 720;
@@ -46,9 +47,6 @@ void TextPalette(const VideoState& video, uint8_t rgb[16][3]);
 // The column whose cell shows the cursor on scan line `line` of screen
 // row `row`, or -1, as RenderFrame draws it.
 int CursorColumnOnLine(const VideoState& video, bool blink_on, int row, int line);
-
-// A 6-bit DAC value scaled to 8 bits with rounding.
-inline uint8_t Dac6To8(uint8_t v) { return static_cast<uint8_t>((v * 255 + 31) / 63); }
 
 // Writes the frame as a PNG file, whole or not at all (output_file.h);
 // false with `error` set on failure.

@@ -125,7 +125,7 @@ int CursorRow() { return machine->cursor_row + 1; }
 
 void SetForeground(int colour) {
   Machine& m = *machine;
-  m.attribute = static_cast<uint8_t>((m.attribute & 0x70) | (colour & 0x0F) | (colour > 15 ? 0x80 : 0));
+  m.attribute = static_cast<uint8_t>((m.attribute & 0x70) | (colour & 0x0F) | (colour > 15 ? kBlinkBit : 0));
 }
 
 void SetBackground(int colour) {

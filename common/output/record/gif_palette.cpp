@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "vga_render.h"
+#include "vga_colours.h"
 
 void GifPalette::Take(const VideoState& video) {
   index_.clear();
   colours_.clear();
   const int count = video.mode == 0x13 ? 256 : 16;
   for (int i = 0; i < count; ++i) {
-    const uint8_t* c = video.dac + 3 * (video.mode == 0x13 ? i : video.attribute_palette[i] & 0x3F);
-    const uint32_t colour = 0xFF000000u | uint32_t{Dac6To8(c[0] & 0x3F)} << 16 |
-                            uint32_t{Dac6To8(c[1] & 0x3F)} << 8 | Dac6To8(c[2] & 0x3F);
+    const Rgb c = DacColour(video.dac, video.mode == 0x13 ? i : video.attribute_palette[i] & 0x3F);
+    const uint32_t colour = 0xFF000000u | uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
     if (index_.emplace(colour, static_cast<uint8_t>(colours_.size())).second) colours_.push_back(colour);
   }
 }
