@@ -10,3 +10,6 @@
 // The BIOS codes of an SDL key event, or an invalid key for keys the
 // standard keyboard service gives nothing for.
 BiosKey TranslateKey(const SDL_Keysym& keysym);
+// True for the keys that only modify others (Shift, Ctrl, Alt, the logo
+// keys and the locks): pressed alone they type nothing.
+bool IsModifierKey(SDL_Keycode key);
