@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "vga_colours.h"
+
 bool Presenter::BlinkOn(int64_t now_ns) const { return ((now_ns - start_ns_) / kBlinkPeriodNs) % 2 == 0; }
 
 int64_t Presenter::NextToggle(int64_t now_ns) const {
@@ -73,4 +75,12 @@ void RenderPicture(const Presenter::Picture& picture, Frame& frame) {
         DrawScrollIndicator(frame, picture.back, picture.kept_rows, picture.video.rows);
       break;
   }
+}
+
+bool HasBlinkingText(const VideoState& video) {
+  if (video.mode == kGraphicsMode) return false;
+  for (int i = 1; i < video.rows * kTextRowBytes; i += kTextCellBytes) {
+    if (Blinks(video.text[i])) return true;
+  }
+  return false;
 }

@@ -107,3 +107,6 @@ class Presenter {
 // before it: the changed cells alone, or the whole frame with the
 // scrolled-back view's indicator.  Nothing for Change::kNothing.
 void RenderPicture(const Presenter::Picture& picture, Frame& frame);
+
+// True when the text screen holds a character with the blink bit set.
+bool HasBlinkingText(const VideoState& video);

@@ -71,15 +71,3 @@ bool ChangedCells(const ShownState& s, const VideoState& v, bool blink_on, std::
   }
   return true;
 }
-
-bool BlinkMatters(const VideoState& v) {
-  return v.mode != kGraphicsMode && (!v.cursor_hidden() || HasBlinkingText(v));
-}
-
-bool HasBlinkingText(const VideoState& v) {
-  if (v.mode == kGraphicsMode) return false;
-  for (int i = 1; i < v.rows * kTextRowBytes; i += kTextCellBytes) {
-    if (Blinks(v.text[i])) return true;
-  }
-  return false;
-}

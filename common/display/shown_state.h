@@ -30,9 +30,3 @@ void Remember(ShownState& shown, const VideoState& video, bool blink_on);
 // column), the cursor's old and new cells among them.  False when more
 // than that changed.
 bool ChangedCells(const ShownState& shown, const VideoState& video, bool blink_on, std::vector<int>& cells);
-
-// True when the blink phase changes the picture: a text mode with the
-// cursor shown or a character with the blink bit set.
-bool BlinkMatters(const VideoState& video);
-// True when the text screen holds a character with the blink bit set.
-bool HasBlinkingText(const VideoState& video);

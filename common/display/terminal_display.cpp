@@ -1,7 +1,8 @@
 // The terminal display: the text screen drawn in the terminal it runs in
 // (the cell painter's work), and the keys typed there pressed into the
-// PC's keyboard (the key decoder's).  Only the cells that changed since
-// the last present are sent.  The terminal session takes the terminal over
+// PC's keyboard (the key decoder's).  The presenter decides what shows
+// and when it changed; only the cells that changed since the last present
+// are sent.  The terminal session takes the terminal over
 // and puts it back.
 //
 // While the text screen shows, the terminal reports the mouse, so that its
@@ -21,8 +22,8 @@
 #include "host_displays.h"
 #include "monotonic_clock.h"
 #include "piece_title.h"
+#include "presenter.h"
 #include "scroll_view.h"
-#include "shown_state.h"
 #include "terminal_keys.h"
 #include "terminal_painter.h"
 #include "terminal_session.h"
@@ -60,7 +61,7 @@ class TerminalDisplay : public Display {
   bool Open(std::string& error) {
     if (pipe2(wake_pipe_, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe_[0] = wake_pipe_[1] = -1;
     if (!OpenTerminalSession(error)) return false;
-    start_ns_ = MonotonicNs();
+    presenter_.Start(MonotonicNs());
     TerminalSize(columns_, lines_);
     return true;
   }
@@ -79,7 +80,7 @@ class TerminalDisplay : public Display {
     if (TerminalChanged()) {
       TerminalChangeSeen();
       TerminalSize(columns_, lines_);
-      shown_.valid = false;
+      presenter_.Forget();
       painter_.Forget();
       // A terminal that was stopped and continued has lost its modes.
       mouse_known_ = false;
@@ -91,10 +92,7 @@ class TerminalDisplay : public Display {
       SetTerminalTitle(piece_title_.text());
       shown_title_ = piece_title_.text();
     }
-    const ScrollbackState kept = CurrentScrollback();
-    view_.Follow(kept);
     const VideoState live = CurrentVideo();
-    const VideoState video = view_.Compose(live, kept, ScrollbackRow);
     // The wheel is reported only while the text screen shows.
     const bool mouse = live.mode != kGraphicsMode;
     if (!mouse_known_ || mouse != mouse_on_) {
@@ -102,24 +100,19 @@ class TerminalDisplay : public Display {
       mouse_on_ = mouse;
       mouse_known_ = true;
     }
-    // Without blinking characters the phase does not count (the
-    // terminal blinks its cursor itself), so a still screen is never sent
-    // again.
-    const bool blink_on = BlinkOn() || !HasBlinkingText(video);
-    const bool explain = ExplainHalfBlocks(video);
-    const bool moved = view_.back() != shown_back_ || (!view_.live() && kept.rows != shown_kept_) ||
-                       explain != shown_explaining_;
-    if (SameAsShown(shown_, video, blink_on) && !moved) return;
-    Remember(shown_, video, blink_on);
-    shown_back_ = view_.back();
-    shown_kept_ = kept.rows;
+    // The half blocks' notice stands over the screen: when it comes or
+    // goes, the whole screen is sent.
+    const bool explain = ExplainHalfBlocks(live);
+    if (explain != shown_explaining_) presenter_.Forget();
+    const Presenter::Picture& shown =
+        presenter_.Present(MonotonicNs(), live, CurrentScrollback(), ScrollbackRow);
+    if (shown.change == Presenter::Change::kNothing) return;
     shown_explaining_ = explain;
-    blinking_ = HasBlinkingText(video);
-    TerminalPicture picture = PaintCells(video, blink_on, columns_, lines_, explain);
-    if (!view_.live() && video.mode != kGraphicsMode) {
-      PaintIndicator(picture, LayOutText(video, columns_, lines_), view_.back(), kept.rows);
+    TerminalPicture picture = PaintCells(shown.video, shown.blink_on, columns_, lines_, explain);
+    if (shown.scrolled_back && shown.video.mode != kGraphicsMode) {
+      PaintIndicator(picture, LayOutText(shown.video, columns_, lines_), shown.back, shown.kept_rows);
     }
-    WriteTerminal(painter_.Update(picture, video));
+    WriteTerminal(painter_.Update(picture, shown.video));
   }
 
   void poll() override {
@@ -134,15 +127,14 @@ class TerminalDisplay : public Display {
       if (held_.Deliver() || HostEndRequested()) return;
       int64_t now = MonotonicNs();
       if (now >= deadline) return;
-      int64_t until = deadline;
-      if (blinking_)
-        until = std::min(until, start_ns_ + ((now - start_ns_) / kBlinkPeriodNs + 1) * kBlinkPeriodNs);
+      // Wake at the next blink toggle too when characters blink.
+      int64_t until = presenter_.WakeAt(now, deadline);
       if (input_.Waiting()) until = std::min(until, input_.FlushAt());
       if (shown_explaining_ && half_block_notice_until_ > now)
         until = std::min(until, half_block_notice_until_);
       const int timeout = static_cast<int>(std::max<int64_t>((until - now + kNsPerMs - 1) / kNsPerMs, 0));
       if (ReadInput(timeout)) return;
-      if (TerminalChanged() || blinking_ || shown_explaining_) present();
+      if (TerminalChanged() || presenter_.blinking() || shown_explaining_) present();
     }
   }
 
@@ -161,8 +153,6 @@ class TerminalDisplay : public Display {
   }
 
  private:
-  bool BlinkOn() const { return ((MonotonicNs() - start_ns_) / kBlinkPeriodNs) % 2 == 0; }
-
   // True while the half blocks' notice shows: for a few seconds from when
   // an 80 x 50 screen began to be drawn in half blocks (a mode set, or a
   // terminal made too short for it), and no longer once the terminal is
@@ -206,13 +196,14 @@ class TerminalDisplay : public Display {
     std::vector<TerminalKey> keys;
     input_.Decode(MonotonicNs(), keys);
     bool delivered = false;
-    const size_t back = view_.back();
+    ScrollView& view = presenter_.view();
+    const size_t back = view.back();
     for (const TerminalKey& key : keys) {
       if (key.view != ViewRequest::kNone && ScrollBack(key.view)) continue;
       if (!key.ctrl_break && !key.key.valid) continue;
       // A key for the program brings the live screen back, and goes on to
       // the program.
-      view_.ReturnToLive();
+      view.ReturnToLive();
       delivered = true;
       if (key.ctrl_break) {
         held_.PressCtrlBreak();
@@ -220,7 +211,7 @@ class TerminalDisplay : public Display {
         held_.Press(key.key.ascii, key.key.scan);
       }
     }
-    if (view_.back() != back) present();
+    if (view.back() != back) present();
     return delivered;
   }
 
@@ -230,23 +221,24 @@ class TerminalDisplay : public Display {
   bool ScrollBack(ViewRequest request) {
     const ScrollbackState kept = CurrentScrollback();
     const VideoState video = CurrentVideo();
+    ScrollView& view = presenter_.view();
     if (request == ViewRequest::kPageBack || request == ViewRequest::kPageForward) {
-      if (!view_.TakesPageKey(request == ViewRequest::kPageBack, kept, video)) return false;
+      if (!view.TakesPageKey(request == ViewRequest::kPageBack, kept, video)) return false;
     } else if (kept.rows == 0 || video.mode == kGraphicsMode) {
       return true;
     }
     switch (request) {
       case ViewRequest::kWheelBack:
-        view_.Scroll(ScrollView::kRowsPerNotch, kept);
+        view.Scroll(ScrollView::kRowsPerNotch, kept);
         break;
       case ViewRequest::kWheelForward:
-        view_.Scroll(-ScrollView::kRowsPerNotch, kept);
+        view.Scroll(-ScrollView::kRowsPerNotch, kept);
         break;
       case ViewRequest::kPageBack:
-        view_.Scroll(video.rows, kept);
+        view.Scroll(video.rows, kept);
         break;
       case ViewRequest::kPageForward:
-        view_.Scroll(-video.rows, kept);
+        view.Scroll(-video.rows, kept);
         break;
       case ViewRequest::kNone:
         break;
@@ -260,13 +252,9 @@ class TerminalDisplay : public Display {
   TerminalInput input_;
   bool in_closed_ = false;
   int wake_pipe_[2] = {-1, -1};  // wake() writes, the waits poll
-  bool blinking_ = false;
-  int64_t start_ns_ = 0;
-  ShownState shown_;
+  // The terminal blinks its own cursor: only blinking characters count.
+  Presenter presenter_{CursorBlink::kTerminal};
   TerminalPainter painter_;
-  ScrollView view_;
-  // Where the view stood among how many kept rows when the screen was sent.
-  size_t shown_back_ = 0, shown_kept_ = 0;
   // Whether the screen sent carries the half blocks' notice; whether the
   // screen is drawn in half blocks, and until when the notice shows.
   bool shown_explaining_ = false, half_blocks_ = false;

@@ -12,7 +12,6 @@
 // so that the browser shows the frames and delivers the keys.
 #include <emscripten.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -22,8 +21,8 @@
 #include "page_bridge.h"
 #include "page_display.h"
 #include "page_keys.h"
+#include "presenter.h"
 #include "scroll_view.h"
-#include "shown_state.h"
 #include "vga_render.h"
 #include "window_picture.h"
 
@@ -39,7 +38,7 @@ const Frame* last_frame = nullptr;
 
 class PageDisplay : public Display {
  public:
-  PageDisplay() : start_ns_(MonotonicNs()), last_turn_ns_(start_ns_) {
+  PageDisplay() : presenter_(CursorBlink::kDrawn, MonotonicNs()), last_turn_ns_(MonotonicNs()) {
     last_frame = &frame_;
     PageProgramStarted(ProgramName().c_str());
   }
@@ -51,24 +50,13 @@ class PageDisplay : public Display {
   bool real_time() const override { return true; }
 
   void present() override {
-    const ScrollbackState kept = CurrentScrollback();
-    view_.Follow(kept);
-    const VideoState video = view_.Compose(CurrentVideo(), kept, ScrollbackRow);
-    const bool blink_on = BlinkOn() || !BlinkMatters(video);
     int area_width = 0, area_height = 0;
     PageArea(area_width, area_height);
     const bool resized = area_width != area_width_ || area_height != area_height_;
-    const bool moved = view_.back() != shown_back_ || (!view_.live() && kept.rows != shown_kept_);
-    const bool same = SameAsShown(shown_, video, blink_on) && !moved;
-    if (same && !resized) return;
-    if (!same) {
-      RenderFrame(video, blink_on, frame_);
-      if (!view_.live()) DrawScrollIndicator(frame_, view_.back(), kept.rows, video.rows);
-      shown_back_ = view_.back();
-      shown_kept_ = kept.rows;
-      Remember(shown_, video, blink_on);
-    }
-    blinking_ = BlinkMatters(video);
+    const Presenter::Picture& picture =
+        presenter_.Present(MonotonicNs(), CurrentVideo(), CurrentScrollback(), ScrollbackRow);
+    if (picture.change == Presenter::Change::kNothing && !resized) return;
+    RenderPicture(picture, frame_);
     area_width_ = area_width;
     area_height_ = area_height;
     Draw();
@@ -93,8 +81,7 @@ class PageDisplay : public Display {
       if (now >= deadline) return;
       // Wake at the next blink toggle too when something blinks, so the
       // cursor keeps blinking while the program waits.
-      const int64_t toggle = start_ns_ + ((now - start_ns_) / kBlinkPeriodNs + 1) * kBlinkPeriodNs;
-      const int64_t until = blinking_ ? std::min(deadline, toggle) : deadline;
+      const int64_t until = presenter_.WakeAt(now, deadline);
       PageSleep(static_cast<int>((until - now + kNsPerMs - 1) / kNsPerMs));
       last_turn_ns_ = MonotonicNs();
       if (Deliver()) return;
@@ -109,8 +96,6 @@ class PageDisplay : public Display {
   }
 
  private:
-  bool BlinkOn() const { return ((MonotonicNs() - start_ns_) / kBlinkPeriodNs) % 2 == 0; }
-
   // Takes the keys the page has queued; true when any reached the BIOS
   // buffer (or Ctrl-Break acted, or the page asked the program to end).
   bool Deliver() {
@@ -122,7 +107,7 @@ class PageDisplay : public Display {
         continue;
       }
       if (key.shift_page != 0 &&
-          view_.TakesPageKey(key.shift_page > 0, CurrentScrollback(), CurrentVideo())) {
+          presenter_.view().TakesPageKey(key.shift_page > 0, CurrentScrollback(), CurrentVideo())) {
         ScrollBack(static_cast<int64_t>(key.shift_page) * CurrentVideo().rows);
         continue;
       }
@@ -130,13 +115,13 @@ class PageDisplay : public Display {
         HostCloseRequested();
         delivered = true;
       } else if (key.ctrl_break) {
-        view_.ReturnToLive();
+        presenter_.view().ReturnToLive();
         held_.PressCtrlBreak();
         delivered = true;
       } else if (key.bios.valid) {
         // A key for the program brings the live screen back, and goes on
         // to the program.
-        view_.ReturnToLive();
+        presenter_.view().ReturnToLive();
         held_.Press(key.bios.ascii, key.bios.scan);
         delivered = true;
       }
@@ -149,7 +134,7 @@ class PageDisplay : public Display {
   void ScrollBack(int64_t rows) {
     const ScrollbackState kept = CurrentScrollback();
     if (kept.rows == 0 || CurrentVideo().mode == kGraphicsMode) return;
-    view_.Scroll(rows, kept);
+    presenter_.view().Scroll(rows, kept);
     present();
   }
 
@@ -178,17 +163,12 @@ class PageDisplay : public Display {
     PageShow(rgba_.data(), area.width, area.height, frame_.width, frame_.height);
   }
 
-  int64_t start_ns_;
+  Presenter presenter_;
   int64_t last_turn_ns_;
   int area_width_ = -1, area_height_ = -1;
-  bool blinking_ = false;
   bool shut_ = false;
   HeldKeys held_;
   Frame frame_;
-  ShownState shown_;
-  ScrollView view_;
-  // Where the view stood among how many kept rows when the frame was drawn.
-  size_t shown_back_ = 0, shown_kept_ = 0;
   PictureScaler scaler_;
   std::vector<uint32_t> rgba_;
 };

@@ -13,9 +13,10 @@
 // run ended by a signal finishes the file as at any end.  A write that
 // fails (a full disk) ends the recording with one message; the run goes on.
 //
-// The parts: the formats (recording_formats.cpp), which frames go out and
-// when (frame_picker.cpp), the scaler, the GIF palette and FFmpeg's calls
-// (ffmpeg_writer.cpp).
+// The parts: what shows and when it changed (the presenter every display
+// shows through), the formats (recording_formats.cpp), which frames go out
+// and when (frame_picker.cpp), the scaler, the GIF palette and FFmpeg's
+// calls (ffmpeg_writer.cpp).
 #include "recorder.h"
 
 #include <sys/stat.h>
@@ -32,8 +33,8 @@
 #include "gif_palette.h"
 #include "host.h"
 #include "nearest_scaler.h"
+#include "presenter.h"
 #include "recording_formats.h"
-#include "shown_state.h"
 #include "vga_render.h"
 
 namespace {
@@ -124,10 +125,9 @@ class Recording : public Recorder {
   // comes, which fixes how long it lasts; the frames of the one before go
   // to the file first.
   void TakePicture(int64_t ns, const VideoState& video) {
-    const bool blink_on = (ns / kBlinkPeriodNs) % 2 == 0 || !BlinkMatters(video);
-    if (SameAsShown(shown_, video, blink_on)) return;
-    Remember(shown_, video, blink_on);
-    RenderFrame(video, blink_on, rendered_);
+    const Presenter::Picture& picture = presenter_.Present(ns, video);
+    if (picture.change == Presenter::Change::kNothing) return;
+    RenderPicture(picture, rendered_);
     // A change that shows nothing new (a palette entry set to the colour
     // it had, a fade step between two blacks) is no new frame.
     if (rendered_.rgb == previous_.rgb && rendered_.width == previous_.width) return;
@@ -194,7 +194,9 @@ class Recording : public Recorder {
   std::atomic<bool> closed_{false};  // read by the audio device's thread
   std::chrono::steady_clock::time_point next_flush_ = std::chrono::steady_clock::now() + kFlushEvery;
 
-  ShownState shown_;
+  // The picture as a window shows it, its blink counted on the run's clock
+  // from the run's start.
+  Presenter presenter_{CursorBlink::kDrawn, 0};
   Frame rendered_;
   Frame previous_;  // the picture last taken
   NearestScaler scaler_;
