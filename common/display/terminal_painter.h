@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "display_settings.h"
 #include "host.h"
+#include "terminal_colours.h"
 #include "vga_colours.h"
 
 // One character cell of the terminal as drawn.
@@ -31,20 +31,6 @@ struct TerminalCell {
   Rgb fg, bg;
   bool operator==(const TerminalCell&) const = default;
 };
-
-// What the terminal can show.
-struct TerminalKind {
-  TerminalColours colours = TerminalColours::kDirect;
-  // The Linux console: only the characters its font has (Latin-1, the box
-  // and block characters), and backgrounds of the first 8 colours.
-  bool linux_console = false;
-};
-
-// The terminal's kind from the environment at start: --colors when given
-// (`asked`), else 24-bit when COLORTERM says truecolor or 24bit, 256
-// colours for a TERM of 256 colours, else 16.  The Linux console (TERM
-// linux) has 16 colours.  Either string may be null.
-TerminalKind TerminalKindFrom(TerminalColours asked, const char* colorterm, const char* term);
 
 // How the text screen lies on a terminal of a given size.
 struct TextLayout {
@@ -62,16 +48,6 @@ std::string SizeNotice(int columns, int lines, int lines_needed);
 // The notice an 80 x 50 screen drawn in half blocks shows for a while, so
 // that a person knows to enlarge the terminal to read its text.
 std::string HalfBlockNotice(int rows);
-
-// The colour index of the 256-colour palette nearest to `c`, from its
-// 6x6x6 cube and its grey ramp.
-int Nearest256(Rgb c);
-// The ANSI colour (0-15, ANSI's order: 1 is red) nearest to `c`, or of
-// the first `count` only.
-int NearestAnsi(Rgb c, int count = 16);
-// The character the Linux console's font shows for `c`: `c` itself when
-// the font has it, else the nearest plain one.
-char32_t ConsoleCharacter(char32_t c);
 
 // What a terminal of `columns` x `lines` shows: the cells of the part the
 // adapter's picture and the notice cover, row by row; every cell outside
@@ -104,6 +80,11 @@ struct TerminalPicture {
 // when the text screen is drawn in half blocks.
 TerminalPicture PaintCells(const VideoState& video, bool blink_on, int columns, int lines,
                            bool explain_half_blocks = false);
+// The two painters PaintCells chooses between, each filling `wanted`, whose
+// terminal size is set: the text painter's and the picture painter's.
+void PaintTextCells(const VideoState& video, bool blink_on, bool explain_half_blocks,
+                    TerminalPicture& wanted);
+void PaintPictureCells(const VideoState& video, TerminalPicture& wanted);
 
 // What the terminal shows, and the escape sequences that change it.
 class TerminalPainter {
