@@ -20,6 +20,8 @@ constexpr int kMostLinks = 40;
 constexpr size_t kMostNameInTemporary = 200;
 constexpr int kTemporaryTries = 100;
 
+bool sync_each_file = true;
+
 // The folder part of `path`, with its slash ("" for a bare name).
 std::string Folder(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -95,6 +97,8 @@ std::string Reason(int error_number) { return std::strerror(error_number); }
 
 OutputFile::~OutputFile() { Abandon(); }
 
+void OutputFile::SyncEachFile(bool sync) { sync_each_file = sync; }
+
 bool OutputFile::Open(const std::string& path, std::string& error) {
   Abandon();
   target_ = path;
@@ -149,7 +153,7 @@ bool OutputFile::Finish(std::string& error) {
   errno = 0;
   int failure = 0;
   if (std::fflush(stream_) != 0 || std::ferror(stream_)) failure = errno != 0 ? errno : EIO;
-  if (failure == 0 && !temporary_.empty() && fsync(fileno(stream_)) != 0) failure = errno;
+  if (failure == 0 && sync_each_file && !temporary_.empty() && fsync(fileno(stream_)) != 0) failure = errno;
   if (std::fclose(stream_) != 0 && failure == 0) failure = errno;
   stream_ = nullptr;
   if (failure != 0) {

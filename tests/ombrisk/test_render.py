@@ -184,6 +184,45 @@ class RenderTest(unittest.TestCase):
                 self.assertEqual(status, 0, err)
                 self.assertEqual(out.strip(), "ombrisk: %s, 0 failed" % summary)
 
+    def test_a_run_cut_short_leaves_its_pictures_to_be_drawn_again(self):
+        # The render syncs its pictures once, at its end; until then its
+        # journal names them, and a crash leaves the journal behind.
+        for i in range(3):
+            self.write("art/%d.ans" % i, ART * (i + 1))
+        journal = os.path.join(self.dir, "out", ".ombrisk-render-journal")
+        status, out, err = render(["--render=out", "art"], self.dir)
+        self.assertEqual(status, 0, err)
+        self.assertFalse(os.path.exists(journal))
+        single(os.path.join(self.dir, "art/0.ans"), os.path.join(self.dir, "one.png"))
+        cases = [
+            # what the crash left, the journal's names, the summary, the names left in it
+            ("a picture cut short, its settings kept", [b"art/0.ans.png"], "0.ans", "1 rendered, 2 skipped", None),
+            ("a picture whole", [b"art/1.ans.png"], None, "1 rendered, 2 skipped", None),
+            ("two pictures", [b"art/0.ans.png", b"art/2.ans.png"], "0.ans", "2 rendered, 1 skipped", None),
+            ("the picture of a piece not rendered now", [b"gone/x.ans.png"], None, "0 rendered, 3 skipped",
+             b"gone/x.ans.png\0"),
+            ("that and one of these", [b"gone/x.ans.png", b"art/0.ans.png"], "0.ans", "1 rendered, 2 skipped",
+             b"gone/x.ans.png\0"),
+        ]
+        for what, names, truncated, summary, left in cases:
+            with self.subTest(what):
+                with open(journal, "wb") as f:
+                    f.write(b"".join(name + b"\0" for name in names))
+                if truncated:
+                    picture = os.path.join(self.dir, "out/art", truncated + ".png")
+                    os.truncate(picture, os.path.getsize(picture) // 2)
+                status, out, err = render(["--render=out", "art"], self.dir)
+                self.assertEqual(status, 0, err)
+                self.assertEqual(out.strip(), "ombrisk: %s, 0 failed" % summary)
+                if left is None:
+                    self.assertFalse(os.path.exists(journal))
+                else:
+                    with open(journal, "rb") as f:
+                        self.assertEqual(f.read(), left)
+                    os.remove(journal)
+                self.assertEqual(without_settings(os.path.join(self.dir, "out/art/0.ans.png")),
+                                 without_settings(os.path.join(self.dir, "one.png")))
+
     def test_pictures_are_those_of_one_file_runs(self):
         pieces = [os.path.join(FIXTURES, name) for name in ("SAMPLE.ZVR", "TALL.ZVR")]
         if CORPUS and os.path.isdir(os.path.join(CORPUS, "ansi")):

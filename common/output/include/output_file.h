@@ -41,6 +41,12 @@ class OutputFile {
   // with `error` set when the file failed.
   bool CommitNew(const std::string& path, bool& taken, std::string& error);
 
+  // Whether each file of this process (and of the children it forks
+  // afterwards) is on the disk before it takes its name, as by default.
+  // A process that syncs its outputs' file system once at the end, and
+  // can tell after a crash which outputs may be unfinished, turns it off.
+  static void SyncEachFile(bool sync);
+
  private:
   // Flushes, syncs and closes the stream, once.
   bool Finish(std::string& error);
