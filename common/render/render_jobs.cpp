@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,11 +21,8 @@
 
 #include "host.h"
 #include "output_file.h"
-#include "render_files.h"
+#include "render_piece_run.h"
 #include "render_sync.h"
-#include "sauce.h"
-
-extern char** environ;
 
 namespace {
 
@@ -34,40 +32,15 @@ volatile std::sig_atomic_t interrupted = 0;
 
 void Interrupt(int) { interrupted = 1; }
 
-// The video's tags from the piece's SAUCE record, one "key=value" a line
-// (the record's text holds no line ends: its control bytes are escaped).
-std::string VideoTags(const std::string& piece) {
-  Sauce sauce;
-  if (!ReadSauceFile(piece, sauce)) return "";
-  std::string tags;
-  auto tag = [&tags](const char* key, const std::string& value) {
-    if (!value.empty()) tags += std::string(key) + "=" + value + "\n";
-  };
-  tag("title", sauce.title);
-  tag("artist", sauce.author);
-  std::string comment = sauce.group;
-  if (!sauce.date.empty()) comment += (comment.empty() ? "" : ", ") + sauce.date;
-  tag("comment", comment);
-  tag("date", sauce.date);
-  return tags;
-}
-
-
-std::string Absolute(const std::string& path) {
-  std::error_code ec;
-  return fs::absolute(path, ec).string();
-}
-
-
 }  // namespace
 
-// One child ombrisk drawing one piece.
-struct RenderJobs::Job {
+// A worker, as the render sees it: the socket it is handed pieces and
+// answers on, and the piece it is drawing.
+struct RenderJobs::Worker {
   pid_t pid = -1;
-  int error_fd = -1;
+  int socket = -1;
+  bool busy = false;
   size_t piece = 0;
-  std::string messages;  // what it wrote on standard error
-  std::string folder;    // its own folder, where the piece is linked
 };
 
 void CatchRenderInterrupts() {
@@ -114,36 +87,61 @@ bool RenderJobs::Run() {
   std::string error;
   const bool journalled = !pending.empty() && WriteRenderJournal(options_.folder, journal, error);
   if (journalled) OutputFile::SyncEachFile(false);
-  std::vector<Job> jobs(static_cast<size_t>(options_.jobs));
-  for (size_t j = 0; j < jobs.size(); ++j) jobs[j].folder = work_ + "/" + std::to_string(j);
+  // Nothing buffered is left for the workers to write again.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::vector<Worker> workers(std::min(pending.size(), static_cast<size_t>(options_.jobs)));
+  for (size_t w = 0; w < workers.size(); ++w) {
+    if (!StartWorker(workers[w], w, workers)) workers.resize(w);
+  }
   size_t next = 0;
-  size_t active = 0;
   progress_.Start(pieces_.size(), done_);
   for (;;) {
-    for (Job& job : jobs) {
-      while (job.pid < 0 && next < pending.size() && !interrupted) {
-        if (Start(job, pending[next++])) ++active;
+    for (Worker& worker : workers) {
+      if (worker.busy || worker.socket < 0 || next >= pending.size() || interrupted) continue;
+      const uint64_t index = pending[next++];
+      if (send(worker.socket, &index, sizeof index, MSG_NOSIGNAL) == sizeof index) {
+        worker.busy = true;
+        worker.piece = index;
+      } else {
+        Done(index, std::string("cannot start its run: ") + std::strerror(errno));
       }
     }
-    if (active == 0) break;
     std::vector<pollfd> fds;
-    for (const Job& job : jobs) {
-      if (job.pid >= 0) fds.push_back({job.error_fd, POLLIN, 0});
+    for (const Worker& worker : workers) {
+      if (worker.busy) fds.push_back({worker.socket, POLLIN, 0});
     }
+    if (fds.empty()) break;
     const int ready = poll(fds.data(), fds.size(), progress_.shown() ? 250 : -1);
     if (ready < 0 && errno != EINTR) break;
-    for (Job& job : jobs) {
-      if (job.pid < 0) continue;
-      char buffer[4096];
-      const ssize_t n = read(job.error_fd, buffer, sizeof buffer);
-      if (n > 0) {
-        if (job.messages.size() < 8192) job.messages.append(buffer, static_cast<size_t>(n));
-      } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-        Finish(job);
-        --active;
+    size_t f = 0;
+    for (Worker& worker : workers) {
+      if (!worker.busy) continue;
+      const pollfd& fd = fds[f++];
+      if (fd.revents == 0) continue;
+      // The answer: the piece's index, then why it failed (nothing when
+      // it is done).
+      char answer[sizeof(uint64_t) + 8192];
+      const ssize_t n = recv(worker.socket, answer, sizeof answer, 0);
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      worker.busy = false;
+      if (n < static_cast<ssize_t>(sizeof(uint64_t))) {
+        // The worker is gone, and the piece with it.
+        close(worker.socket);
+        worker.socket = -1;
+        Done(worker.piece, "its run was stopped");
+        continue;
       }
+      Done(worker.piece, std::string(answer + sizeof(uint64_t), static_cast<size_t>(n) - sizeof(uint64_t)));
     }
     progress_.Show(done_);
+  }
+  // Pieces left when no worker could be started, or none is left.
+  while (next < pending.size() && !interrupted) Done(pending[next++], "cannot start its run: no job is left");
+  for (Worker& worker : workers) {
+    if (worker.socket >= 0) close(worker.socket);
+    while (worker.pid > 0 && waitpid(worker.pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
   }
   progress_.Clear();
   std::error_code ec;
@@ -165,148 +163,55 @@ void RenderJobs::Sync(std::set<std::string> unfinished) {
     }
   }
   std::string error;
-  if (!SyncOutputs(options_.folder, outputs, error) || !WriteRenderJournal(options_.folder, unfinished, error)) {
+  if (!SyncOutputs(options_.folder, outputs, error) ||
+      !WriteRenderJournal(options_.folder, unfinished, error)) {
     sync_failure_ = error;
   }
 }
 
-bool RenderJobs::Start(Job& job, size_t index) {
-  Piece& p = pieces_[index];
-  auto fail = [&](const std::string& why) {
-    p.failed = true;
-    p.failure = why;
-    Report(p);
-    ++done_;
-    return false;
-  };
-  std::error_code ec;
-  fs::create_directories(fs::path(p.picture).parent_path(), ec);
-  if (ec) return fail("cannot make the folder of " + QuoteForMessage(p.picture) + ": " + ec.message());
-  fs::create_directories(job.folder, ec);
-  const std::string link = job.folder + "/PIECE";
-  fs::remove(link, ec);
-  const std::string target = fs::absolute(p.input, ec).string();
-  if (symlink(target.c_str(), link.c_str()) != 0) {
-    return fail(std::string("cannot link it for its run: ") + std::strerror(errno));
-  }
-  const int in = open(p.input.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return fail(std::strerror(errno));
-  close(in);
-
-  int64_t rows = options_.scrollback;
-  if (rows < 0) rows = std::min<int64_t>(p.size + 1, kMostAutomaticRows);
-  // At a speed, the drawing takes the run's clock about a millisecond a
-  // character a step; the run ends a second after the longest it can take.
-  const int64_t idle_ms = options_.speed == 0 ? 0 : p.size * options_.speed * 5 / 4 + 1000;
-  std::vector<std::string> args = {"ombrisk",
-                                   "--display=headless",
-                                   "--keys=" + KeyScript(options_),
-                                   "--idle-limit=" + std::to_string(idle_ms),
-                                   "--scrollback=" + std::to_string(rows),
-                                   "--tall-snapshot=" + Absolute(p.picture),
-                                   "--tall-snapshot-trim"};
-  if (!p.video.empty()) {
-    args.push_back("--record=" + Absolute(p.video));
-    if (!options_.record_size.empty()) args.push_back("--record-size=" + options_.record_size);
-  }
-  args.emplace_back("PIECE");
-  std::vector<char*> argv;
-  argv.reserve(args.size() + 1);
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  std::vector<std::string> env_text;
-  for (char** e = environ; *e; ++e) {
-    const std::string_view entry = *e;
-    if (entry.starts_with("ZOVAR_RENDER_SETTINGS=") || entry.starts_with("ZOVAR_DEFLATE_THREADS=") ||
-        entry.starts_with("ZOVAR_RECORD_METADATA="))
-      continue;
-    env_text.emplace_back(entry);
-  }
-  env_text.push_back("ZOVAR_RENDER_SETTINGS=" + settings_);
-  env_text.push_back("ZOVAR_DEFLATE_THREADS=" + std::to_string(threads_));
-  if (!p.video.empty()) env_text.push_back("ZOVAR_RECORD_METADATA=" + VideoTags(p.input));
-  std::vector<char*> envp;
-  envp.reserve(env_text.size() + 1);
-  for (std::string& e : env_text) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  int pipe_fds[2];
-  if (pipe2(pipe_fds, O_CLOEXEC) != 0) return fail(std::strerror(errno));
-  // The child is this process as it was before any program ran, so the
-  // program starts from its first state; it runs without loading the
-  // executable again.  Nothing buffered is left to be written twice.
-  std::fflush(stdout);
-  std::fflush(stderr);
+bool RenderJobs::StartWorker(Worker& worker, size_t number, const std::vector<Worker>& workers) {
+  int ends[2];
+  if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return false;
   const pid_t pid = fork();
-  if (pid == 0) RunChild(job, pipe_fds[1], argv, envp);
-  close(pipe_fds[1]);
-  if (pid < 0) {
-    close(pipe_fds[0]);
-    return fail(std::string("cannot start its run: ") + std::strerror(errno));
+  if (pid == 0) {
+    // The worker keeps its own end alone: the render's end of another
+    // worker's socket held here would keep that worker from seeing its end.
+    for (size_t w = 0; w < number; ++w) close(workers[w].socket);
+    close(ends[0]);
+    RunWorker(ends[1], number);
   }
-  fcntl(pipe_fds[0], F_SETFL, O_NONBLOCK);
-  job.pid = pid;
-  job.error_fd = pipe_fds[0];
-  job.piece = index;
-  job.messages.clear();
+  close(ends[1]);
+  if (pid < 0) {
+    close(ends[0]);
+    return false;
+  }
+  worker.pid = pid;
+  worker.socket = ends[0];
   return true;
 }
 
-// In the child: standard input and output on /dev/null, standard error
-// into the pipe, the job's folder, the environment given, and ombrisk
-// from its entry.
-void RenderJobs::RunChild(const Job& job, int error_fd, std::vector<char*>& argv, std::vector<char*>& envp) {
-  signal(SIGINT, SIG_DFL);
-  signal(SIGTERM, SIG_DFL);
-  const int in = open("/dev/null", O_RDONLY);
-  const int out = open("/dev/null", O_WRONLY);
-  if (in < 0 || out < 0 || dup2(in, STDIN_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0 ||
-      dup2(error_fd, STDERR_FILENO) < 0 || chdir(job.folder.c_str()) != 0) {
-    _exit(127);
+void RenderJobs::RunWorker(int socket, size_t number) {
+  const PieceRun run{options_, settings_, work_ + "/" + std::to_string(number), threads_, entry_, socket};
+  for (;;) {
+    uint64_t index = 0;
+    const ssize_t n = recv(socket, &index, sizeof index, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n != sizeof index || index >= pieces_.size()) _exit(0);
+    std::string answer(reinterpret_cast<const char*>(&index), sizeof index);
+    answer += DrawPiece(run, pieces_[index]).substr(0, 8192);
+    if (send(socket, answer.data(), answer.size(), MSG_NOSIGNAL) < 0) _exit(0);
   }
-  if (in > STDERR_FILENO) close(in);
-  if (out > STDERR_FILENO) close(out);
-  environ = envp.data();
-  const int status = entry_(static_cast<int>(argv.size()) - 1, argv.data());
-  std::fflush(nullptr);
-  _exit(status);
 }
 
-void RenderJobs::Finish(Job& job) {
-  close(job.error_fd);
-  int status = 0;
-  while (waitpid(job.pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  job.pid = -1;
-  Piece& p = pieces_[job.piece];
+void RenderJobs::Done(size_t index, const std::string& failure) {
   ++done_;
-  // The run ends at its idle limit (status 124) with nothing said.
-  std::string said = job.messages;
-  while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 124 && said.empty()) {
-    if (!p.thumbnail.empty()) {
-      std::string error;
-      if (!WriteThumbnail(p.picture, p.thumbnail, error)) {
-        p.failed = true;
-        p.failure = "cannot write the thumbnail " + QuoteForMessage(p.thumbnail) + ": " + error;
-        Report(p);
-        return;
-      }
-    }
+  Piece& p = pieces_[index];
+  if (failure.empty()) {
     ++rendered_;
     return;
   }
   p.failed = true;
-  const size_t last_line = said.rfind('\n');
-  if (!said.empty()) {
-    p.failure = said.substr(last_line == std::string::npos ? 0 : last_line + 1);
-    if (p.failure.starts_with("ombrisk: ")) p.failure.erase(0, 9);
-  } else if (WIFSIGNALED(status)) {
-    p.failure = std::string("its run was stopped by ") + strsignal(WTERMSIG(status));
-  } else {
-    p.failure = "its run ended with exit status " + std::to_string(WEXITSTATUS(status));
-  }
+  p.failure = failure;
   Report(p);
 }
 
@@ -315,4 +220,3 @@ void RenderJobs::Report(const Piece& p) {
   std::fprintf(stderr, "ombrisk: %s: %s\n", QuoteForMessage(p.input).c_str(),
                QuoteForMessage(p.failure).c_str());
 }
-

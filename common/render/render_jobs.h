@@ -1,5 +1,8 @@
-// The render's job pool: each piece to be drawn runs in a child ombrisk of
-// its own, headless, several children at a time.  A child that fails fails
+// The render's job pool: one worker process a job, each started once
+// before any piece, as ombrisk was before any program ran, drawing the
+// pieces it is handed one after another, each in a child of its own
+// (render_piece_run.h).  The workers fork in parallel, where one process
+// forking every child would hold the jobs back; a child that fails fails
 // its piece alone.
 #pragma once
 
@@ -33,10 +36,10 @@ class RenderJobs {
   const std::string& sync_failure() const { return sync_failure_; }
 
  private:
-  struct Job;
-  bool Start(Job& job, size_t index);
-  [[noreturn]] void RunChild(const Job& job, int error_fd, std::vector<char*>& argv, std::vector<char*>& envp);
-  void Finish(Job& job);
+  struct Worker;
+  bool StartWorker(Worker& worker, size_t number, const std::vector<Worker>& workers);
+  [[noreturn]] void RunWorker(int socket, size_t number);
+  void Done(size_t index, const std::string& failure);
   void Report(const Piece& p);
   void Sync(std::set<std::string> unfinished);
 
