@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ pkg-config zlib1g-dev libsdl2-dev libxmp-dev libpng-dev console-data
+packages=(cmake ninja-build g++ pkg-config zlib1g-dev libsdl2-dev libxmp-dev libpng-dev libdeflate-dev console-data
           libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev)
 if [ "${1:-}" = "--for-tests" ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev python3 python3-pil xvfb xauth xdotool openbox x11-utils tmux xterm imagemagick libvterm-dev libtsm-dev ansilove

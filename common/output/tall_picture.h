@@ -17,14 +17,21 @@ struct TallRows {
   std::function<const uint8_t*(size_t index)> kept_row;
 };
 
+// The most bytes of lines (the packed dots, a filter byte a line) of a
+// tall picture compressed whole in memory: with the compressed copy, about
+// half of the hundred megabytes a render's job may take.
+constexpr size_t kTallWholeBytes = size_t{24} << 20;
+
 // Writes the rows to `file` as a PNG 720 dots wide, each row drawn as the
 // renderer draws a row of the screen (the font and palette of `video`,
 // blinking text shown, the cursor where the screen shows it), the screen's
 // lines below its rows black.  With `trim` the picture ends with the last
 // row that is not blank (see TallRowIsBlank), and has one row when all are.
-// False with `error` set on failure.
+// A picture of at most `whole_limit` bytes of lines is compressed whole in
+// memory, a larger one as it is drawn (the same dots either way).  False
+// with `error` set on failure.
 bool WriteTallPicture(FILE* file, const VideoState& video, const TallRows& rows, bool trim,
-                      std::string& error);
+                      std::string& error, size_t whole_limit = kTallWholeBytes);
 
 // True when every dot of the row of cells would be black in the colours of
 // `video`: each cell's background black where its glyph leaves a dot

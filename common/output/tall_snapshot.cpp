@@ -3,12 +3,17 @@
 //
 // A long piece of art keeps tens of thousands of rows, a picture of
 // hundreds of megabytes as RGB: the picture is written as an indexed PNG
-// scan line by scan line as the rows are drawn, so that it never lies
-// whole in memory.  Its palette holds only the colours the rows show, so
-// that a piece in two colours takes one bit a dot and one in four two bits;
-// most art uses more and takes four.
+// whose scan lines are packed as the rows are drawn; the packed lines of
+// most art are compressed whole, those of a picture too large for that in
+// bands as they come, so that it never lies whole in memory.  Its palette
+// holds only the colours the rows show, so that a piece in two colours
+// takes one bit a dot and one in four two bits; most art uses more and
+// takes four.
+#include <libdeflate.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,17 +29,22 @@ namespace {
 constexpr int kWidth = kTextFrameWidth;
 constexpr int kScreenLines = kTextFrameHeight;
 
-// No filter, and zlib's level 8 in bands side by side for a picture of
-// four bands or more, level 7 for a smaller one, which takes a band or two
-// and so a thread or two.  Measured on the corpus art: level 8 makes the
-// pictures 2-13% smaller than level 6 for two to four times its work and
-// level 9 at most 1% smaller again for twice that, and level 7 costs little
-// more than 6 for 1-15% less; every filter makes art larger (its dots
-// repeat along the line and from a row of cells to the next, which deflate
-// finds unfiltered).
-constexpr int kCompressionLevel = 8;
-constexpr int kSmallPictureLevel = 7;
-constexpr size_t kSmallPictureBytes = 4 * BandDeflate::kBandBytes;
+// No filter: every filter makes art larger (its dots repeat along the
+// line and from a row of cells to the next, which deflate finds
+// unfiltered).  A picture whose lines fit in memory comfortably (most art:
+// the largest piece of real art measured takes 14 MB) is compressed whole
+// by libdeflate at level 6, a larger one by zlib at level 8 in bands side
+// by side as it is drawn, so that it never lies whole in memory.  Measured
+// on the corpus art, libdeflate's level 6 takes an eighth of the time of
+// zlib's level 8 for pictures about 15% larger, and its levels 8 and 9 a
+// half and two thirds for 6% and 1% larger: a render of an archive spends
+// most of its time here, and only level 6 draws one in under a third of
+// ansilove's time.  Its levels 10 to 12 make pictures up to 9% smaller
+// than zlib's best, for 3 to 10 times its time.
+constexpr int kWholeLevel = 6;
+constexpr int kBandedLevel = 8;
+// The IDAT chunks of a picture compressed whole.
+constexpr size_t kIdatBytes = size_t{256} << 10;
 
 // The line-drawing characters, whose ninth dot repeats the eighth.
 bool JoinsNinthDot(uint8_t code) { return code >= 0xC0 && code <= 0xDF; }
@@ -218,11 +228,55 @@ bool WriteChunk(png_structp png, const char* name, const uint8_t* data, size_t s
   return true;
 }
 
-// Writes the first `written` rows and `black_lines` lines below them.  The
-// lines, each after its filter byte (none), are compressed in bands side
-// by side, each band's share of the stream one IDAT chunk.
+// The compressed lines as IDAT chunks: gathered whole and compressed by
+// libdeflate when the picture is at most `whole_limit` bytes of lines,
+// else compressed in bands as they come, each band's share of the stream
+// one chunk.
+class PictureStream {
+ public:
+  PictureStream(png_structp png, size_t bytes, size_t whole_limit) : png_(png), whole_(bytes <= whole_limit) {
+    if (whole_) {
+      lines_.reserve(bytes);
+    } else {
+      bands_ = std::make_unique<BandDeflate>(kBandedLevel, [png](const uint8_t* data, size_t size) {
+        return WriteChunk(png, "IDAT", data, size);
+      });
+    }
+  }
+
+  bool Add(const uint8_t* data, size_t size) {
+    if (!whole_) return bands_->Add(data, size);
+    lines_.insert(lines_.end(), data, data + size);
+    return true;
+  }
+
+  bool Finish() {
+    if (!whole_) return bands_->Finish();
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(kWholeLevel);
+    if (!compressor) return false;
+    const size_t room = libdeflate_zlib_compress_bound(compressor, lines_.size());
+    const auto out = std::make_unique_for_overwrite<uint8_t[]>(room);
+    const size_t size = libdeflate_zlib_compress(compressor, lines_.data(), lines_.size(), out.get(), room);
+    libdeflate_free_compressor(compressor);
+    std::vector<uint8_t>().swap(lines_);
+    bool ok = size > 0;
+    for (size_t at = 0; ok && at < size; at += kIdatBytes) {
+      ok = WriteChunk(png_, "IDAT", out.get() + at, std::min(kIdatBytes, size - at));
+    }
+    return ok;
+  }
+
+ private:
+  png_structp png_;
+  bool whole_;
+  std::vector<uint8_t> lines_;
+  std::unique_ptr<BandDeflate> bands_;
+};
+
+// Writes the first `written` rows and `black_lines` lines below them, each
+// line after its filter byte (none).
 bool Encode(FILE* file, const Rows& rows, size_t written, int black_lines, const Palette& palette,
-            std::string& error) {
+            size_t whole_limit, std::string& error) {
   const int cell_height = TextCellHeight(rows.video);
   const auto height = static_cast<png_uint_32>(written * cell_height + black_lines);
   PngStream stream;
@@ -237,21 +291,18 @@ bool Encode(FILE* file, const Rows& rows, size_t written, int black_lines, const
   bool ok = WriteHeader(png, info, height, palette, RunPictureTexts());
   if (ok) {
     LinePacker packer(rows.video, palette);
-    const size_t bytes = static_cast<size_t>(height) * (1 + static_cast<size_t>(kWidth) * palette.depth / 8);
-    BandDeflate deflate(
-        bytes < kSmallPictureBytes ? kSmallPictureLevel : kCompressionLevel,
-        [png](const uint8_t* data, size_t size) { return WriteChunk(png, "IDAT", data, size); });
     std::vector<uint8_t> line(1 + static_cast<size_t>(kWidth) * palette.depth / 8);  // filter byte 0: none
+    PictureStream compressed(png, static_cast<size_t>(height) * line.size(), whole_limit);
     auto add = [&](const uint8_t* dots) {
       std::copy(dots, dots + line.size() - 1, line.begin() + 1);
-      return deflate.Add(line.data(), line.size());
+      return compressed.Add(line.data(), line.size());
     };
     for (size_t r = 0; r < written && ok; ++r) {
       const uint8_t* cells = rows.Cells(r);
       for (int l = 0; l < cell_height && ok; ++l) ok = add(packer.Line(cells, l, rows.Cursor(r, l)));
     }
     for (int l = 0; l < black_lines && ok; ++l) ok = add(packer.BlackLine());
-    ok = deflate.Finish() && ok && WriteChunk(png, "IEND", nullptr, 0);
+    ok = ok && compressed.Finish() && WriteChunk(png, "IEND", nullptr, 0);
   }
   png_destroy_write_struct(&png, &info);
   if (!ok) error = stream.error.empty() ? "out of memory" : stream.error;
@@ -268,7 +319,7 @@ bool TallRowIsBlank(const VideoState& video, const uint8_t* cells) {
 }
 
 bool WriteTallPicture(FILE* file, const VideoState& video, const TallRows& rows, bool trim,
-                      std::string& error) {
+                      std::string& error, size_t whole_limit) {
   const int cell_height = TextCellHeight(video);
   const int screen_rows = TextRowsShown(video);
   const size_t total = rows.kept + static_cast<size_t>(screen_rows);
@@ -306,7 +357,7 @@ bool WriteTallPicture(FILE* file, const VideoState& video, const TallRows& rows,
     }
   }
   const Palette palette(rgb, shown, black_lines > 0);
-  return Encode(file, all, written, black_lines, palette, error);
+  return Encode(file, all, written, black_lines, palette, whole_limit, error);
 }
 
 void WriteTallSnapshot(const std::string& path, bool trim) {

@@ -33,12 +33,13 @@ struct Picture {
 };
 
 // The picture WriteTallPicture writes, decoded by libpng.
-Picture Written(const VideoState& video, const std::vector<Cells>& kept, bool trim) {
+Picture Written(const VideoState& video, const std::vector<Cells>& kept, bool trim,
+                size_t whole_limit = kTallWholeBytes) {
   FILE* file = std::tmpfile();
   EXPECT_NE(file, nullptr);
   const TallRows rows{kept.size(), [&](size_t i) { return kept[i].data(); }};
   std::string error;
-  EXPECT_TRUE(WriteTallPicture(file, video, rows, trim, error)) << error;
+  EXPECT_TRUE(WriteTallPicture(file, video, rows, trim, error, whole_limit)) << error;
   std::vector<uint8_t> bytes(static_cast<size_t>(std::ftell(file)));
   std::rewind(file);
   EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
@@ -311,6 +312,37 @@ TEST(TallPictureTest, TheTrimEndsThePictureWithTheLastRowDrawnOn) {
     // Untrimmed, the same state keeps every row and the lines below them.
     const Picture whole = Written(a.video, kept, false);
     EXPECT_EQ(whole.height, kept.size() * TextCellHeight(a.video) + 400) << c.name;
+  }
+}
+
+// A picture compressed whole and one compressed in bands as it is drawn
+// hold the same dots, on either side of the limit between the two and far
+// from it, for pictures of one band and of several.
+TEST(TallPictureTest, CompressedWholeOrInBandsThePictureHoldsTheSameDots) {
+  const struct {
+    const char* name;
+    size_t kept_rows;
+  } cases[] = {{"the screen alone", 0}, {"kept rows of several bands", 120}};
+  for (const auto& c : cases) {
+    AdapterState a;
+    Letter(a, 'A');
+    a.Glyph(0xB1, 0, 0xAA);
+    a.Put(10, 20, 0xB1, 0x4E);
+    std::vector<Cells> kept;
+    for (size_t r = 0; r < c.kept_rows; ++r) {
+      Cells row = Row(r % 3 ? 0xB1 : 'A', static_cast<uint8_t>(r % 128));
+      for (int col = static_cast<int>(r % 11); col < kTextColumns; col += 7) row[col * 2 + 1] ^= 0x35;
+      kept.push_back(row);
+    }
+    const size_t rows = kept.size() + static_cast<size_t>(TextRowsShown(a.video));
+    const std::vector<uint8_t> expected = Expected(a.video, kept, rows, true);
+    const Picture probe = Written(a.video, kept, false);
+    const size_t bytes = probe.height * (1 + size_t{720} * probe.depth / 8);
+    for (const size_t limit : {size_t{0}, bytes - 1, bytes, bytes + 1, kTallWholeBytes}) {
+      const Picture p = Written(a.video, kept, false, limit);
+      EXPECT_EQ(p.height, probe.height) << c.name << ", limit " << limit;
+      EXPECT_TRUE(p.rgb == expected) << c.name << ", limit " << limit;
+    }
   }
 }
 
