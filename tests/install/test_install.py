@@ -549,7 +549,7 @@ class DebianPackage(unittest.TestCase):
         self.assertIn("@", fields["Maintainer"])
         self.assertTrue(fields["Description"])
         depends = fields["Depends"]
-        for library in ["libc6", "libsdl2-2.0-0", "libxmp4", "libpng16-16"]:
+        for library in ["libc6", "libsdl2-2.0-0", "libxmp4", "libpng16-16", "libdeflate0"]:
             self.assertIn(library, depends)
 
     @unittest.skipUnless(tool("lintian"), "lintian is not installed")
