@@ -51,7 +51,8 @@ bool ShowsText(const VideoState& video) {
 
 class WindowDisplay : public Display {
  public:
-  explicit WindowDisplay(ScaleMode scale) : scale_(scale), surface_(scale) {}
+  WindowDisplay(ScaleMode scale, std::string start_directory)
+      : scale_(scale), start_directory_(std::move(start_directory)), surface_(scale) {}
 
   bool Open(std::string& error) {
     if (!OpenVideo(error)) return false;
@@ -348,11 +349,12 @@ class WindowDisplay : public Display {
     if (frame_.rgb.empty()) RenderFrame(CurrentVideo(), presenter_.BlinkOn(MonotonicNs()), frame_);
     Frame shot;
     ScaleForScreenshot(frame_, surface_.ShownArea(), shot);
-    SDL_SetWindowTitle(window_, SaveScreenshot(shot).c_str());
+    SDL_SetWindowTitle(window_, SaveScreenshot(shot, start_directory_).c_str());
     title_until_ns_ = MonotonicNs() + kScreenshotTitleNs;
   }
 
   ScaleMode scale_;
+  std::string start_directory_;  // where the screenshots go first
   bool on_x11_ = false;
   WindowFullScreen full_screen_;
   int64_t title_until_ns_ = 0;  // when the title goes back to the program's name
@@ -370,8 +372,9 @@ class WindowDisplay : public Display {
 
 }  // namespace
 
-std::unique_ptr<Display> CreateWindowDisplay(ScaleMode scale, std::string& error) {
-  auto display = std::make_unique<WindowDisplay>(scale);
+std::unique_ptr<Display> CreateWindowDisplay(ScaleMode scale, const std::string& start_directory,
+                                             std::string& error) {
+  auto display = std::make_unique<WindowDisplay>(scale, start_directory);
   if (!display->Open(error)) return nullptr;
   return display;
 }

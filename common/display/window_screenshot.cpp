@@ -30,15 +30,14 @@ std::string ScreenshotFolder() {
   return folder;
 }
 
-// Writes `shot` under the first free PROGRAM-NNN.png in `folder` (the
-// start directory when empty) and returns the name taken, or "" with
+// Writes `shot` under the first free PROGRAM-NNN.png in `folder` and returns the name taken, or "" with
 // `error` set.  `begun` says whether a file could be begun there at all.
 std::string SaveNumbered(const Frame& shot, const std::string& folder, bool& begun, std::string& error) {
   OutputFile file;
   for (int number = 1; number <= 9999; ++number) {
     char candidate[64];
     std::snprintf(candidate, sizeof candidate, "%s-%03d.png", ProgramName().c_str(), number);
-    const std::string path = folder.empty() ? PathFromStartDirectory(candidate) : folder + candidate;
+    const std::string path = PathFromDirectory(folder, candidate);
     struct stat st;
     if (lstat(path.c_str(), &st) == 0 || errno != ENOENT) continue;
     if (!begun) {
@@ -70,13 +69,13 @@ void ScaleForScreenshot(const Frame& frame, const PictureArea& area, Frame& shot
   }
 }
 
-std::string SaveScreenshot(const Frame& shot) {
+std::string SaveScreenshot(const Frame& shot, const std::string& start_directory) {
   std::string error = "no free name";
   bool begun = false;
-  const std::string start = PathFromStartDirectory(".");
+  const std::string start = start_directory.empty() ? std::string(".") : start_directory;
   std::string folder, name;
   if (access(start.c_str(), W_OK | X_OK) == 0) {
-    name = SaveNumbered(shot, "", begun, error);
+    name = SaveNumbered(shot, start_directory, begun, error);
   }
   // Where nothing could even be begun, the pictures folder serves, and
   // the title names it.

@@ -11,10 +11,10 @@
 // scaler to the area's size.
 void ScaleForScreenshot(const Frame& frame, const PictureArea& area, Frame& shot);
 
-// Writes `shot` to the first free PROGRAM-NNN.png in the directory the
-// program was started in, or in the user's pictures folder when that
+// Writes `shot` to the first free PROGRAM-NNN.png in `start_directory`
+// (the directory the program was started in), or in the user's pictures folder when that
 // directory takes no files.  The name is taken only by a whole picture: one
 // that could not be written leaves no file and its number free.  Returns
 // what the window's title says of it: the program's name with the file's,
 // or with why there is none.
-std::string SaveScreenshot(const Frame& shot);
+std::string SaveScreenshot(const Frame& shot, const std::string& start_directory);

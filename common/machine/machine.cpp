@@ -225,10 +225,6 @@ std::string PathFromDirectory(std::string_view directory, std::string_view path)
   return full;
 }
 
-std::string PathFromStartDirectory(std::string_view path) {
-  return PathFromDirectory(machine->options.start_directory, path);
-}
-
 size_t ScriptKeysLeft() {
   const Machine& m = *machine;
   size_t left = 0;

@@ -204,9 +204,9 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::vector<s
   // Taken before the program can change directory: the files the options
   // name are the ones a user meant where the program was started.
   MachineSettings& machine = options.machine;
-  machine.start_directory = CurrentDirectory();
+  options.start_directory = CurrentDirectory();
   const auto from_start = [&](std::string_view path) {
-    return PathFromDirectory(machine.start_directory, path);
+    return PathFromDirectory(options.start_directory, path);
   };
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {

@@ -14,6 +14,10 @@
 
 struct HostOptions {
   MachineSettings machine;
+  // The directory the program was started in, taken as the options are
+  // read ("" when the host cannot say): where the files the options and
+  // the host keys name are found.
+  std::string start_directory;
   std::string display;  // "", "window", "terminal", "headless"
   OutputSettings outputs;
   RecordSettings record;

@@ -26,6 +26,7 @@ namespace {
 struct DeviceChoice {
   std::string display;  // --display: "", "window", "terminal", "headless"
   ScaleMode scale;
+  std::string start_directory;  // where the window's screenshots go first
   TerminalColours colours;
   bool verbose;
 };
@@ -39,7 +40,7 @@ std::unique_ptr<Display> OpenDisplay(const DeviceChoice& choice, const std::stri
   if (wanted == "window" || wanted == "terminal") {
     // The window's message says all (no desktop, or SDL's reason); the
     // terminal's says what is wrong with the terminal.
-    auto display = wanted == "window" ? CreateWindowDisplay(choice.scale, error)
+    auto display = wanted == "window" ? CreateWindowDisplay(choice.scale, choice.start_directory, error)
                                       : CreateTerminalDisplay(choice.colours, error);
     if (!display) {
       if (wanted == "terminal") error = "cannot open the terminal display: " + error;
@@ -49,7 +50,7 @@ std::unique_ptr<Display> OpenDisplay(const DeviceChoice& choice, const std::stri
     return display;
   }
   if (GraphicalDisplayAvailable()) {
-    if (auto display = CreateWindowDisplay(choice.scale, error)) return display;
+    if (auto display = CreateWindowDisplay(choice.scale, choice.start_directory, error)) return display;
   }
   if (isatty(0) && isatty(1)) {
     if (auto display = CreateTerminalDisplay(choice.colours, error)) return display;
@@ -145,7 +146,7 @@ std::function<HostDevices()> PrepareDevices(const HostOptions& options, const ch
   }
   IgnoreWriteSignals();
   // The devices keep only what they need of the options.
-  DeviceChoice choice{options.display, options.scale, options.colours, options.verbose};
+  DeviceChoice choice{options.display, options.scale, options.start_directory, options.colours, options.verbose};
   return [choice = std::move(choice), name, record = std::move(record), recorder,
           audio_out = options.outputs.audio_out] {
     HostDevices devices;

@@ -252,8 +252,6 @@ TEST_F(Files, OptionFilesStayWhereTheProgramStarted) {
                [](int16_t* samples, size_t count) { std::fill(samples, samples + count, int16_t{0}); });
     Pause(10);
     StopSound();
-    EXPECT_EQ(PathFromStartDirectory("shot.png"), start + "/shot.png");
-    EXPECT_EQ(PathFromStartDirectory("/tmp/shot.png"), "/tmp/shot.png");
   });
   EXPECT_TRUE(fs::exists(fs::path(start) / "music.wav"));
   EXPECT_FALSE(fs::exists(fs::path(start) / "sub" / "music.wav"));

@@ -10,7 +10,9 @@
 #include "host.h"
 
 // The displays.  Each returns nullptr with `error` set when it cannot open.
-std::unique_ptr<Display> CreateWindowDisplay(ScaleMode scale, std::string& error);
+// The window's screenshots go to `start_directory` when it takes files.
+std::unique_ptr<Display> CreateWindowDisplay(ScaleMode scale, const std::string& start_directory,
+                                             std::string& error);
 std::unique_ptr<Display> CreateTerminalDisplay(TerminalColours colours, std::string& error);
 // Shows nothing; the run's clock is emulated.
 std::unique_ptr<Display> CreateHeadlessDisplay();

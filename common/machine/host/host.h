@@ -175,15 +175,10 @@ enum class AdapterSetting {
 // as \xNN, so that nothing quoted acts on the terminal or breaks the line.
 std::string QuoteForMessage(std::string_view text);
 
-// A file named by a host option or a host key, as the host finds it: a
-// relative name is taken from the directory the program was started in,
-// whatever directory the program has changed to since.  Every option and
-// key that names a file goes through this; during a run only.
-std::string PathFromStartDirectory(std::string_view path);
-
 // A relative name taken from `directory` ("" when the host cannot say):
-// the one way PathFromStartDirectory and the runtime's reading of the
-// options join a name to a folder.
+// the one way the runtime's reading of the options and the window's
+// screenshots join a name to the directory the program was started in,
+// whatever directory the program has changed to since.
 std::string PathFromDirectory(std::string_view directory, std::string_view path);
 
 // What the machine takes of the host options for one run: the key script
@@ -201,9 +196,6 @@ struct MachineSettings {
   int64_t scrollback_rows = kDefaultScrollbackRows;
   static constexpr int64_t kDefaultScrollbackRows = 10000;
   static constexpr int64_t kMostScrollbackRows = 1000000;
-  // The directory the program was started in, taken as the options are
-  // read ("" when the host cannot say).
-  std::string start_directory;
   // True when the run is driven by a script (--keys, --keys-file or
   // --stop-at) rather than by a person at the keyboard.
   bool run_scripted() const { return scripted || stop_at_ms >= 0; }
