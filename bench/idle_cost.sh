@@ -17,28 +17,29 @@ here=$(cd "$(dirname "$0")" && pwd)
 program=${1:-$here/../build/bin/display_probe}
 seconds=${2:-10}
 [ $# -ge 2 ] && shift 2 || shift $#
-ticks_per_second=$(getconf CLK_TCK)
 
 if [ ! -x "$program" ]; then
   echo "idle_cost: no program at $program (build first, or name one)" >&2
   exit 2
 fi
 
-# User and system CPU ticks of a process, from /proc/PID/stat (the fields
-# after the command name, which sits in parentheses).
-cpu_ticks() {
-  sed 's/.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'
+# The processor time a process's threads have had, in nanoseconds, from
+# the scheduler's own count (/proc/PID/task/*/schedstat): exact, where the
+# user and system times of /proc/PID/stat come in 10 ms ticks, too coarse
+# for a share of a few tenths of a percent.
+cpu_ns() {
+  cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ ns += $1 } END { printf "%d\n", ns }'
 }
 
 # Watches a running process for the given seconds and prints its CPU share.
 measure() {
   label=$1 pid=$2
   sleep "${SETTLE:-1}"   # let it draw its screen and settle in its key wait
-  before=$(cpu_ticks "$pid")
+  before=$(cpu_ns "$pid")
   sleep "$seconds"
-  after=$(cpu_ticks "$pid")
-  awk -v l="$label" -v t=$((after - before)) -v hz="$ticks_per_second" -v s="$seconds" \
-    'BEGIN { printf "%-10s %6.2f%% of one core (%d ticks in %d s)\n", l, 100 * t / hz / s, t, s }'
+  after=$(cpu_ns "$pid")
+  awk -v l="$label" -v ns=$((after - before)) -v s="$seconds" \
+    'BEGIN { printf "%-10s %6.2f%% of one core (%.1f ms in %d s)\n", l, 100 * ns / 1e9 / s, ns / 1e6, s }'
 }
 
 if [ "${IDLE_COST_INNER:-}" = window ]; then
