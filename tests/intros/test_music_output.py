@@ -37,6 +37,11 @@ def quiet_seconds(samples):
     return quiet
 
 
+def leading_silence(samples):
+    """How many samples of silence come before the first sound."""
+    return next((i for i, s in enumerate(samples) if s != 0), len(samples))
+
+
 @unittest.skipIf(not shutil.which("tmux"), "skipped: tmux not installed")
 class RealTimeMusic(unittest.TestCase):
     def setUp(self):
@@ -120,11 +125,17 @@ class RealTimeMusic(unittest.TestCase):
             heard = array.array("h", f.read())
         written = wav_samples(self.path("card.wav"))
         self.assert_music_of_the_run(written, dump)
+        # SDL opens the device paused and plays silence until it is told to
+        # play, which on a loaded machine can come a buffer or more later:
+        # the music begins in the device's file where the sound of the WAV
+        # begins, as many silent samples later as the device played first.
+        lead = leading_silence(heard) - leading_silence(written)
+        self.assertGreaterEqual(lead, 0, "the music heard before it began")
         # Once the music stops the device is paused, and SDL plays silence
         # until the run closes it: for as long as that takes the machine.
-        after = heard[len(written):]
+        after = heard[lead + len(written):]
         self.assertEqual(after, array.array("h", bytes(2 * len(after))), "sound after the music's end")
-        heard = heard[:len(written)]
+        heard = heard[lead:lead + len(written)]
         # The WAV holds exactly what the output played.
         self.assertEqual(written[:len(heard)], heard)
         self.assertLessEqual(len(written) - len(heard), 1024)
