@@ -146,7 +146,8 @@ std::function<HostDevices()> PrepareDevices(const HostOptions& options, const ch
   }
   IgnoreWriteSignals();
   // The devices keep only what they need of the options.
-  DeviceChoice choice{options.display, options.scale, options.start_directory, options.colours, options.verbose};
+  DeviceChoice choice{options.display, options.scale, options.start_directory, options.colours,
+                      options.verbose};
   return [choice = std::move(choice), name, record = std::move(record), recorder,
           audio_out = options.outputs.audio_out] {
     HostDevices devices;
