@@ -291,17 +291,58 @@ bool Encode(FILE* file, const Rows& rows, size_t written, int black_lines, const
   bool ok = WriteHeader(png, info, height, palette, RunPictureTexts());
   if (ok) {
     LinePacker packer(rows.video, palette);
-    std::vector<uint8_t> line(1 + static_cast<size_t>(kWidth) * palette.depth / 8);  // filter byte 0: none
-    PictureStream compressed(png, static_cast<size_t>(height) * line.size(), whole_limit);
-    auto add = [&](const uint8_t* dots) {
-      std::copy(dots, dots + line.size() - 1, line.begin() + 1);
-      return compressed.Add(line.data(), line.size());
-    };
+    const size_t line_bytes = 1 + static_cast<size_t>(kWidth) * palette.depth / 8;  // filter byte 0: none
+    PictureStream compressed(png, static_cast<size_t>(height) * line_bytes, whole_limit);
+    // The lines of the row last drawn, each after its filter byte, and
+    // the glyph dots and cursor each was drawn from.
+    std::vector<uint8_t> band(static_cast<size_t>(cell_height) * line_bytes);
+    std::vector<uint8_t> glyph_lines(static_cast<size_t>(cell_height) * kTextColumns);
+    std::vector<int> cursors(static_cast<size_t>(cell_height), -1);
+    std::vector<int> last_cursors(cursors);
+    std::vector<uint8_t> last_cells;  // a copy: a kept row's cells may not outlive the next
     for (size_t r = 0; r < written && ok; ++r) {
       const uint8_t* cells = rows.Cells(r);
-      for (int l = 0; l < cell_height && ok; ++l) ok = add(packer.Line(cells, l, rows.Cursor(r, l)));
+      for (int l = 0; l < cell_height; ++l) cursors[l] = rows.Cursor(r, l);
+      // A row of the same cells as the row above (a run of blank rows, a
+      // repeated border) has the same lines.
+      if (!last_cells.empty() && std::equal(cells, cells + kTextRowBytes, last_cells.begin()) &&
+          cursors == last_cursors) {
+        ok = compressed.Add(band.data(), band.size());
+        continue;
+      }
+      for (int l = 0; l < cell_height; ++l) {
+        uint8_t* line = band.data() + l * line_bytes;
+        uint8_t* glyphs = glyph_lines.data() + static_cast<size_t>(l) * kTextColumns;
+        for (int column = 0; column < kTextColumns; ++column) {
+          glyphs[column] = rows.video.font[cells[column * 2] * 32 + l];
+        }
+        // Below eight bits a line is its cells' glyph dots in their
+        // colours alone: where every glyph shows the same dots on one of
+        // the two lines above (blocks, shades, blanks), that line is the
+        // same.
+        int same = -1;
+        for (int e = l - 1; palette.depth < 8 && e >= 0 && e >= l - 2 && same < 0; --e) {
+          if (cursors[e] == cursors[l] &&
+              std::equal(glyphs, glyphs + kTextColumns,
+                         glyph_lines.data() + static_cast<size_t>(e) * kTextColumns)) {
+            same = e;
+          }
+        }
+        line[0] = 0;
+        const uint8_t* dots =
+            same >= 0 ? band.data() + same * line_bytes + 1 : packer.Line(cells, l, cursors[l]);
+        std::copy(dots, dots + line_bytes - 1, line + 1);
+      }
+      last_cells.assign(cells, cells + kTextRowBytes);
+      last_cursors = cursors;
+      ok = compressed.Add(band.data(), band.size());
     }
-    for (int l = 0; l < black_lines && ok; ++l) ok = add(packer.BlackLine());
+    std::vector<uint8_t> line(line_bytes);
+    for (int l = 0; l < black_lines && ok; ++l) {
+      const uint8_t* dots = packer.BlackLine();
+      std::copy(dots, dots + line_bytes - 1, line.begin() + 1);
+      ok = compressed.Add(line.data(), line.size());
+    }
     ok = ok && compressed.Finish() && WriteChunk(png, "IEND", nullptr, 0);
   }
   png_destroy_write_struct(&png, &info);

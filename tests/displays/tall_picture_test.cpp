@@ -166,6 +166,30 @@ TEST(TallPictureTest, HoldsTheRenderersDotsInTheFewestBitsTheColoursShownAllow) 
          a.Put(79, 20, ' ', 0x0C);
        },
        1},
+      {"a row like the one above but for the cursor",
+       [](AdapterState& a, std::vector<Cells>&) {
+         Letter(a, 'A');
+         a.video.cursor_start = 13;
+         a.video.cursor_end = 15;
+         a.video.cursor_row = 11;
+         a.video.cursor_column = 3;
+         a.Put(3, 10, 'A', 0x1E);
+         a.Put(3, 11, 'A', 0x1E);
+       },
+       2},
+      {"a shade repeating every other line beside a letter and a shade that does not",
+       [](AdapterState& a, std::vector<Cells>& kept) {
+         Letter(a, 'A');
+         for (int l = 0; l < 16; ++l) a.Glyph(0xB1, l, (l & 1) ? 0xAA : 0x55);
+         for (int l = 0; l < 16; ++l) a.Glyph(0xB2, l, (l % 3) ? 0xDD : 0x77);
+         Cells shades = Row(0xB1, 0x1E);
+         Cells mixed = shades;
+         mixed[40 * 2] = 'A';
+         mixed[60 * 2] = 0xB2;
+         kept = {shades, mixed, mixed, shades};
+         a.Put(0, 0, 0xB1, 0x1E);
+       },
+       2},
       {"kept rows bring their own colours",
        [](AdapterState& a, std::vector<Cells>& kept) {
          Letter(a, 'k');
