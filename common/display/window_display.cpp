@@ -129,8 +129,17 @@ class WindowDisplay : public Display {
   void shutdown() override {
     // A connection lost where the window was not looking (while it
     // opened, or on SDL's second connection, where Xlib ends the process
-    // and its exit handlers come here) is left as it is too.
-    if (ConnectionLost()) DropWindow();
+    // and its exit handlers come here) is left as it is too, its loss
+    // told already.
+    if (LossTold()) DropWindow();
+    // The run may have ended before the window display looked at a loss:
+    // the end of a session kills the program and its desktop together,
+    // and the signal can be taken first.  Closing the window over the dead
+    // connection would wait on it for ever, or close SDL's second
+    // connection, which makes Xlib end the process with status 1; the
+    // server is asked first, and a lost connection is left and told as
+    // anywhere else.
+    if (window_ && !ConnectionAnswers(window_)) LeaveLostConnection();
     // A run ended by the host (a signal) closes at once, as a scripted
     // one does.
     if (window_ && !closed_ && !HostRunScripted() && !HostEndRequested() && ShowsText(CurrentVideo()))

@@ -16,6 +16,7 @@ XErrorHandler previous_handler = nullptr;
 bool installed = false;
 bool noticing = false;
 std::atomic<bool> lost{false};
+std::atomic<bool> told{false};  // a loss the handler has told
 std::string program_name;
 std::atomic<Display*> kept{nullptr};  // the connection whose loss ends the run
 
@@ -30,7 +31,7 @@ int DropMessagesToClosedWindows(Display* display, XErrorEvent* error) {
 // the window display will not see (while the window opens) is told here.
 int NoteLostConnection(Display* display) {
   lost.store(true);
-  if (display != kept.load())
+  if (display != kept.load() && !told.exchange(true))
     std::fprintf(stderr, "%s: the connection to the desktop was lost\n", program_name.c_str());
   return 0;
 }
@@ -57,6 +58,19 @@ void KeepRunningWhenLost(SDL_Window* window) {
 }
 
 bool ConnectionLost() { return lost.load(); }
+
+bool LossTold() { return told.load(); }
+
+bool ConnectionAnswers(SDL_Window* window) {
+  if (lost.load()) return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+  // The loss, if the server is gone, is found on the way and noted by the
+  // handler above, which lets the call return.
+  XSync(info.info.x11.display, False);
+  return !lost.load();
+}
 
 void IgnoreMessagesToClosedWindows() {
   if (installed) return;

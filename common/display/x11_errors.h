@@ -27,6 +27,13 @@ void NoticeLostConnections(const std::string& program);
 void KeepRunningWhenLost(SDL_Window* window);
 // True once a connection to the X server has been lost.
 bool ConnectionLost();
+// True once the handler has told of a loss (one not on the window's
+// connection): Xlib is ending the process.
+bool LossTold();
+// Asks the X server `window` is on for an answer, one round trip; false
+// when the connection has been lost, which a lost answer notes as above.
+// A window not on X11 has nothing to ask: true unless a loss was noted.
+bool ConnectionAnswers(SDL_Window* window);
 
 // The file descriptor of the X server connection that SDL reads a window's
 // events from, or -1 when the window is not on X11.  Readable when the

@@ -169,7 +169,7 @@ class LostDesktopTest(unittest.TestCase):
     # for good when it waits on the dead connection.
     END_TIMEOUT = 30
 
-    def run_until_the_server_dies(self, program, arguments, signal_after=None):
+    def run_until_the_server_dies(self, program, arguments, signal_after=None, signal_first=False):
         tmp = tempfile.TemporaryDirectory()
         self.addCleanup(tmp.cleanup)
         xserver = XServer()
@@ -185,9 +185,15 @@ class LostDesktopTest(unittest.TestCase):
                                 stderr=subprocess.PIPE, text=True)
         self.addCleanup(lambda: proc.poll() is None and proc.kill())
         xserver.find_window(program, proc)
+        if signal_first:
+            # The server stops answering before the signal comes, and goes
+            # after it: the run may end before anything tells it of the
+            # loss, and then closes a window whose desktop is gone.
+            xserver.proc.send_signal(signal.SIGSTOP)
+            proc.send_signal(signal_after)
         xserver.proc.kill()
         xserver.proc.wait()
-        if signal_after is not None:
+        if signal_after is not None and not signal_first:
             proc.send_signal(signal_after)
         try:
             _, errors = proc.communicate(timeout=self.END_TIMEOUT)
@@ -200,17 +206,21 @@ class LostDesktopTest(unittest.TestCase):
     def test_the_program_ends_as_a_closed_window_and_writes_its_dump(self):
         cases = (
             # The probe waits for a key, its word blinking.
-            ("display_probe", ["--keys="], None, (255,)),
+            ("display_probe", ["--keys="], None, False, (255,)),
             # The probe in one long delay.
-            ("display_probe", ["--keys=", "pause"], None, (255,)),
+            ("display_probe", ["--keys=", "pause"], None, False, (255,)),
             # Tarquell drawing its opening.
-            ("tarquell", [], None, (255,)),
+            ("tarquell", [], None, False, (255,)),
             # A kill as the session ends comes with it; either ends the run.
-            ("display_probe", ["--keys="], signal.SIGTERM, (255, 128 + signal.SIGTERM)),
+            ("display_probe", ["--keys="], signal.SIGTERM, False, (255, 128 + signal.SIGTERM)),
+            # The kill taken first: the window the run closes has lost its
+            # desktop all the same.
+            ("display_probe", ["--keys="], signal.SIGTERM, True, (255, 128 + signal.SIGTERM)),
         )
-        for program, arguments, signal_after, statuses in cases:
-            with self.subTest(program=program, arguments=arguments, signal=signal_after):
-                status, errors, dump = self.run_until_the_server_dies(program, arguments, signal_after)
+        for program, arguments, signal_after, signal_first, statuses in cases:
+            with self.subTest(program=program, arguments=arguments, signal=signal_after, signal_first=signal_first):
+                status, errors, dump = self.run_until_the_server_dies(program, arguments, signal_after,
+                                                                      signal_first)
                 self.assertIn(status, statuses, errors)
                 lines = errors.strip().splitlines()
                 self.assertEqual(len(lines), 1, errors)
