@@ -35,22 +35,15 @@ constexpr int kScreenLines = kTextFrameHeight;
 // line and from a row of cells to the next, which deflate finds
 // unfiltered).  A picture whose lines fit in memory comfortably (most art:
 // the largest piece of real art measured takes 14 MB) is compressed whole
-// by libdeflate, a larger one by zlib at level 8 in bands side by side as
-// it is drawn, so that it never lies whole in memory.  Measured on the
-// corpus art, libdeflate's level 6 takes an eighth of the time of zlib's
-// level 8 for pictures about 15% larger, and its levels 7, 8 and 9 1.7,
-// 3.6 and 5.3 times level 6's for 4%, 9% and 12% smaller: a render of an
-// archive spends half its processor time here, and level 6 is the one
-// that draws the archive in under a third of ansilove's time.  A picture
-// of at most 1 MiB of lines (180 rows at four bits a dot: most pieces)
-// takes level 7, paid for by packing repeated rows and lines once; the
-// largest pictures hold most of an archive's lines, so that a higher
-// level for them would cost the archive the most time.  Levels 10 to 12
-// make pictures up to 9% smaller than zlib's best, for 3 to 10 times its
-// time.
+// by libdeflate at level 6, a larger one by zlib at level 8 in bands side
+// by side as it is drawn, so that it never lies whole in memory.  Measured
+// on the corpus art, libdeflate's level 6 takes an eighth of the time of
+// zlib's level 8 for pictures about 15% larger, and its levels 8 and 9 a
+// half and two thirds for 6% and 1% larger: a render of an archive spends
+// most of its time here, and only level 6 draws one in under a third of
+// ansilove's time.  Its levels 10 to 12 make pictures up to 9% smaller
+// than zlib's best, for 3 to 10 times its time.
 constexpr int kWholeLevel = 6;
-constexpr int kSmallLevel = 7;
-constexpr size_t kSmallBytes = size_t{1} << 20;
 constexpr int kBandedLevel = 8;
 // The IDAT chunks of a picture compressed whole.
 constexpr size_t kIdatBytes = size_t{256} << 10;
@@ -292,8 +285,7 @@ class PictureStream {
 
   bool Finish() {
     if (!whole_) return bands_->Finish();
-    const int level = lines_size_ <= kSmallBytes ? kSmallLevel : kWholeLevel;
-    libdeflate_compressor* compressor = libdeflate_alloc_compressor(level);
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(kWholeLevel);
     if (!compressor) return false;
     const size_t room = libdeflate_zlib_compress_bound(compressor, lines_size_);
     const auto out = std::make_unique_for_overwrite<uint8_t[]>(room);
