@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "output_file.h"
+#include "vga_render.h"
 
 namespace {
 
@@ -164,29 +165,11 @@ bool WriteThumbnail(const std::string& picture, const std::string& thumbnail, st
       }
     }
   }
-  OutputFile out;
-  if (!out.Open(thumbnail, error)) return false;
-  std::string write_error;
-  png_structp w = png_create_write_struct(PNG_LIBPNG_VER_STRING, &write_error, ReadError, NoWarning);
-  png_infop wi = w ? png_create_info_struct(w) : nullptr;
-  if (!wi) {
-    png_destroy_write_struct(&w, nullptr);
-    error = "out of memory";
-    return false;
-  }
-  if (setjmp(png_jmpbuf(w))) {
-    png_destroy_write_struct(&w, &wi);
-    error = write_error.empty() ? "the write failed" : write_error;
-    return false;
-  }
-  png_init_io(w, out.Stream());
-  png_set_IHDR(w, wi, tw, th, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(w, wi);
-  for (int y = 0; y < th; ++y) png_write_row(w, small.data() + static_cast<size_t>(y) * tw * 3);
-  png_write_end(w, nullptr);
-  png_destroy_write_struct(&w, &wi);
-  return out.Commit(error);
+  Frame frame;
+  frame.width = tw;
+  frame.height = th;
+  frame.rgb = std::move(small);
+  return WritePng(frame, thumbnail, error);
 }
 
 std::string IndexPage(const std::vector<IndexEntry>& entries) {
